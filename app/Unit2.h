@@ -1,0 +1,88 @@
+#pragma once
+// The map editor window: the map catalogue, the current map and every editing
+// command. The start-up sequence runs in its creation handler. The handlers
+// are spread over Unit2*.cpp by subject; this file holds the window and its state.
+
+#include "lib/textlist.h"
+
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class RadioGroup;
+class PictureTile;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // Controls, under the designer's names.
+    QLabel* Label1;
+    QComboBox* ComboBox1;
+    QPushButton* Button24;
+    QPushButton* Button25;
+    QPushButton* Button26;
+    QListWidget* ListBox1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    RadioGroup* RadioGroup1;
+    std::array<QPushButton*, 16> StepButtons;  // Button3 .. Button18
+    QPushButton* Button20;
+    QPushButton* Button21;
+    QPushButton* Button22;
+    QPushButton* Button23;
+    QPushButton* Button19;
+    QCheckBox* CheckBox1;
+
+    // The editor's state, alive for the whole run.
+    std::string CataloguePath;
+    TextList CatalogueLines;
+    std::string CurrentMapPath;
+    TextList MapLines;
+    std::vector<PictureTile*> Tiles;
+    QPoint FieldOffset;
+
+    // Set when the catalogue exists but could not be read: it is then never
+    // replaced in this run.
+    bool CatalogueUnreadable = false;
+    // Saves CatalogueLines unless the catalogue could not be read.
+    bool SaveCatalogue();
+
+    // Catalogue commands.
+    void Button24Click();
+    void Button25Click();
+    // Opening a map.
+    void Button26Click();
+    // Picture commands.
+    void Button1Click();
+    void Button2Click();
+    void Button20Click();
+    void Button21Click();
+    void Button22Click();
+    void Button23Click();
+    void CheckBox1Click();
+    // Moving and saving coordinates.
+    void StepButtonClick(int index);  // index 0 .. 15 for Button3 .. Button18
+    void Button19Click();
+
+    // Places the editor at the right edge of the work area and the map view
+    // to its left.
+    void PlaceWindows();
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+    void SetTabOrder();
+    void FormCreate();
+};
+
+extern TForm2* Form2;

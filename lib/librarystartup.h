@@ -1,0 +1,3 @@
+#pragma once
+// Runs once, after the application object exists and before any window.
+void RunLibraryStartup();

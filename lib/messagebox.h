@@ -1,0 +1,13 @@
+#pragma once
+// The library's own message box: an icon and sound by kind, up to three
+// buttons; the result is the position of the pressed button (3 when closed
+// otherwise or when a box was already open).
+
+#include <cstdint>
+#include <string>
+
+uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string& button1,
+                       const std::string& button2, const std::string& button3, uint8_t kind);
+uint8_t MessageOk(const std::string& caption, const std::string& text);
+uint8_t AskYesNo(const std::string& caption, const std::string& text);
+void PlainMessage(const std::string& caption, const std::string& text);

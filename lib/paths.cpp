@@ -1,0 +1,161 @@
+#include "lib/paths.h"
+
+#include "platform/executable.h"
+#include "platform/folders.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The attribute words a found entry may carry to count as a file.
+constexpr std::array<uint32_t, 38> kAcceptedAttributes = {
+    0x01,   0x02,   0x03,   0x04,   0x05,   0x06,   0x07,   0x20,   0x21,   0x22,
+    0x23,   0x24,   0x25,   0x26,   0x27,   0x80,   0x120,  0x121,  0x122,  0x800,
+    0x820,  0x821,  0x822,  0x823,  0x824,  0x825,  0x826,  0x2006, 0x2020, 0x2021,
+    0x2022, 0x2023, 0x2024, 0x2025, 0x2026, 0x2820, 0x2821, 0x2822,
+};
+
+std::vector<std::string> SharedDataFolders() {
+    const char* env = std::getenv("XDG_DATA_DIRS");
+    const std::string list = env && *env ? env : "/usr/local/share:/usr/share";
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t colon = std::min(list.find(':', start), list.size());
+        std::string folder = list.substr(start, colon - start);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (!folder.empty()) folders.push_back(folder);
+        start = colon + 1;
+    }
+    return folders;
+}
+
+}  // namespace
+
+std::string ExecutablePath() { return RunningExecutablePath(); }
+
+std::string ProgramFolder() { return ExtractFolder(ExecutablePath()); }
+
+PathParts SplitPath(const std::string& path) {
+    size_t s = 0;  // position from 1 of the last separator, 0 for none
+    for (size_t i = 0; i < path.size(); ++i)
+        if (IsSeparator(path[i])) s = i + 1;
+    size_t d = path.size() + 1;
+    for (size_t i = path.size(); i > s; --i)
+        if (path[i - 1] == '.') {
+            d = i;
+            break;
+        }
+    PathParts parts;
+    if (s > 1) parts.Folder = path.substr(0, s - 1);
+    parts.Name = path.substr(s, d - 1 - s);
+    if (d <= path.size()) parts.Extension = path.substr(d);
+    return parts;
+}
+
+std::string ExtractFolder(const std::string& path) { return SplitPath(path).Folder; }
+
+std::string ExtractName(const std::string& path) {
+    const PathParts parts = SplitPath(path);
+    std::string result = parts.Name + "." + parts.Extension;
+    while (parts.Extension.empty() && !result.empty() && result.back() == '.') result.pop_back();
+    return result;
+}
+
+std::string LowerCase1251(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x41 && byte <= 0x5A) || (byte >= 0xC0 && byte <= 0xDF)) c = char(byte + 0x20);
+    }
+    return text;
+}
+
+std::string UpperCase1251(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x61 && byte <= 0x7A) || byte >= 0xE0) c = char(byte - 0x20);
+    }
+    return text;
+}
+
+bool IsAcceptedFileAttribute(uint32_t attributes) {
+    return std::find(kAcceptedAttributes.begin(), kAcceptedAttributes.end(), attributes) !=
+           kAcceptedAttributes.end();
+}
+
+std::string FindFileNoCase(const std::string& path) {
+    const std::string folder = ExtractFolder(path) + kPathSeparator;
+    if (!SetCurrentFolder(folder)) return {};
+    const std::string pattern = LowerCase1251(ExtractName(path));
+    // A wildcard would match other names; such a name is never a file here.
+    if (pattern.empty() || pattern.find_first_of("*?") != std::string::npos) return {};
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries)) return {};
+    for (const FolderEntry& entry : entries) {
+        if (IsAcceptedFileAttribute(entry.Attributes) && LowerCase1251(entry.Name) == pattern)
+            return folder + entry.Name;
+    }
+    return {};
+}
+
+bool FileExistsNoCase(const std::string& path) { return !FindFileNoCase(path).empty(); }
+
+std::string ResolveRelative(std::string relative, std::string base) {
+    if (relative.empty()) return {};
+    if (relative.back() == kPathSeparator) relative.pop_back();
+    if (!base.empty() && base.back() == kPathSeparator) base.pop_back();
+    std::string result = relative;
+    while (!relative.empty() && relative[0] == '.') {
+        const size_t p = relative.find(kPathSeparator);
+        // A component with no separator after it ("..", ".name") cannot be
+        // taken off; the path stays as it has been resolved so far.
+        if (p == std::string::npos) break;
+        if (p == 2) base = ExtractFolder(base);
+        relative.erase(0, p + 1);
+        result = base + kPathSeparator + relative;
+    }
+    return result;
+}
+
+std::string ResolvePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::string work = path;
+    if (work[0] == kPathSeparator) work.insert(0, ".");
+    if (work[0] == '.') return ResolveRelative(work, ProgramFolder());
+    if (work.compare(0, 2, std::string(":") + kPathSeparator) == 0) work.insert(0, "?");
+    // Drive letters mean nothing on Linux: any "X:/rest" is looked for under
+    // the desktop's shared data folders, in their order.
+    if (work.size() < 3 || work[1] != ':' || work[2] != kPathSeparator) return path;
+    const std::string rest = work.substr(3, 258);
+    for (const std::string& folder : SharedDataFolders()) {
+        const std::string candidate = folder + kPathSeparator + rest;
+        if (FileExistsNoCase(candidate)) return candidate;
+    }
+    return path;
+}
+
+void ForceFolders(const std::string& folder) {
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (folder[i] == kPathSeparator) CreateFolder(folder.substr(0, i));
+    CreateFolder(folder);
+}
+
+NoCaseFolder::NoCaseFolder(std::string folder) : folder_(std::move(folder)) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder_, entries)) return;
+    for (const FolderEntry& entry : entries) {
+        // The first of several names equal but for case wins, as a search would.
+        if (IsAcceptedFileAttribute(entry.Attributes)) files_.emplace(LowerCase1251(entry.Name), entry.Name);
+    }
+}
+
+std::string NoCaseFolder::Find(const std::string& name) const {
+    if (name.empty() || name.find_first_of("*?/\\") != std::string::npos) return {};
+    const auto found = files_.find(LowerCase1251(name));
+    return found == files_.end() ? std::string() : folder_ + kPathSeparator + found->second;
+}

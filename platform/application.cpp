@@ -1,0 +1,47 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+
+namespace {
+std::string g_title;
+int g_hintHidePause = 2500;
+uint32_t g_errorMode = 0;
+}  // namespace
+
+namespace Application {
+
+void InitialisePlatform() {
+    // "MS Sans Serif" 8 pt has no Linux twin; a sans-serif face at 8 pt fits
+    // the controls' fixed sizes.
+    QFont font(QStringLiteral("Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
+    // A cutter's source picture can be far beyond Qt's default 128 MB; a
+    // failed allocation is then an ordinary unreadable picture.
+    QImageReader::setAllocationLimit(0);
+}
+
+void SetTitle(const std::string& title1251) { g_title = title1251; }
+std::string Title() { return g_title; }
+
+QRect WorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int ScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1024;
+}
+
+void SetHintHidePause(int milliseconds) { g_hintHidePause = milliseconds; }
+int HintHidePause() { return g_hintHidePause; }
+
+void SetErrorMode(uint32_t mode) { g_errorMode = mode; }
+uint32_t ErrorMode() { return g_errorMode; }
+
+}  // namespace Application

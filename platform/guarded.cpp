@@ -1,0 +1,39 @@
+#include "platform/guarded.h"
+
+#include "platform/application.h"
+#include "platform/text1251.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+std::function<void(const QString&)>& Sink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+}  // namespace
+
+void SetStandardErrorSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
+
+void ShowStandardError(const QString& message) {
+    if (Sink()) {
+        Sink()(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ToQString(Application::Title()), message, QMessageBox::Ok);
+    box.exec();
+}
+
+void ReportEscapedException(std::exception_ptr error) {
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Недостаточно памяти");
+    } catch (const std::exception& e) {
+        message = ToQString(e.what());  // our messages carry 1251 texts
+    } catch (...) {
+        message = QStringLiteral("Неизвестная ошибка");
+    }
+    ShowStandardError(message);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Files shared between copies of the program. Advisory locks stand in for the
+// sharing modes: a reader holds a shared lock, a writer an exclusive one, and
+// neither waits for the other: a refused lock is a failed attempt that the
+// caller may retry. A save never touches the old file until the new text is
+// complete on disk; it then replaces it in one rename.
+
+#include <cstddef>
+#include <string>
+
+class SharedFileReader {
+public:
+    SharedFileReader() = default;
+    SharedFileReader(const SharedFileReader&) = delete;
+    SharedFileReader& operator=(const SharedFileReader&) = delete;
+    ~SharedFileReader();
+
+    // Opens an existing file and takes a shared lock without waiting.
+    bool TryOpen(const std::string& path1251);
+    // Bytes read into buffer; 0 at the end of the file, -1 on failure.
+    long Read(char* buffer, size_t size);
+
+private:
+    int fd_ = -1;
+};
+
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();  // throws the new text away unless committed
+
+    // Locks the existing file (if any) exclusively without waiting and opens
+    // a temporary file beside it. False when either is refused.
+    bool TryBegin(const std::string& path1251);
+    // Remembers a failure; Commit then refuses.
+    void Write(const char* data, size_t size);
+    // Flushes the new text and renames it over the old file. False leaves the
+    // old file exactly as it was.
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::string target_;     // UTF-8
+    std::string temporary_;  // UTF-8
+    int lockFd_ = -1;
+    int tempFd_ = -1;
+    bool failed_ = false;
+};

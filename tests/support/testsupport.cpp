@@ -1,0 +1,57 @@
+#include "support/testsupport.h"
+
+#include "platform/executable.h"
+#include "platform/text1251.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+TempProgramFolder::TempProgramFolder() {
+    path_ = FromUtf8(dir_.path().toStdString());
+    OverrideExecutablePath(path_ + "/zemlevid");
+}
+
+TempProgramFolder::~TempProgramFolder() { OverrideExecutablePath(""); }
+
+std::string ReadBytes(const std::string& path1251) {
+    std::ifstream in(ToUtf8(path1251), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void WriteBytes(const std::string& path1251, const std::string& bytes) {
+    std::ofstream out(ToUtf8(path1251), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool Exists(const std::string& path1251) {
+    struct stat info {};
+    return stat(ToUtf8(path1251).c_str(), &info) == 0;
+}
+
+void OnNextModal(std::function<void(QWidget* modal)> action) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+}
+
+std::string HelperProcessPath() {
+    const char* dir = std::getenv("ZEMLEVID_TEST_HELPERS");
+    return std::string(dir ? dir : ".") + "/test_helper_process";
+}

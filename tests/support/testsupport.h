@@ -1,0 +1,35 @@
+#pragma once
+// Shared helpers for the tests: temporary program folders, driving modal
+// dialogs, files as bytes, another process.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// A temporary folder that the program takes as its own folder while the
+// object lives.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    const std::string& Path() const { return path_; }  // 1251
+    std::string File(const std::string& name1251) const { return path_ + "/" + name1251; }
+
+private:
+    QTemporaryDir dir_;
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path1251);
+void WriteBytes(const std::string& path1251, const std::string& bytes);
+bool Exists(const std::string& path1251);
+
+// Runs action on the next modal widget that opens (polled every few ms, up to
+// a few seconds); the action usually clicks a button or types into it.
+void OnNextModal(std::function<void(QWidget* modal)> action);
+
+// Path of the helper program the tests start as another process.
+std::string HelperProcessPath();
