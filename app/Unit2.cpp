@@ -124,6 +124,11 @@ bool TForm2::SaveCatalogue() {
     return SaveTextList(CatalogueLines, CataloguePath);
 }
 
+bool TForm2::SaveMap() {
+    if (MapUnreadable) return false;
+    return SaveTextList(MapLines, CurrentMapPath);
+}
+
 void TForm2::FormCreate() {
     CataloguePath = ProgramFolder() + kPathSeparator + Text1251("Список карт.txt");
     CatalogueLines.clear();

@@ -57,6 +57,20 @@ public:
     // Saves CatalogueLines unless the catalogue could not be read.
     bool SaveCatalogue();
 
+    // Set by an opening whose map file exists but stayed locked: nothing of
+    // it was opened, and the editing commands must not write its path until
+    // an opening succeeds.
+    bool MapUnreadable = false;
+    // Saves MapLines to CurrentMapPath unless the map could not be read.
+    bool SaveMap();
+
+    // Tiles of the current map (map view side).
+    void CreateTile(int index, const std::string& line);
+    void LoadTilePicture(int index, const std::string& line);
+    void OutlineTile(int index);
+    void MoveSelectedTile(int dx, int dy);
+    void MoveField(int dx, int dy);
+
     // Catalogue commands.
     void Button24Click();
     void Button25Click();

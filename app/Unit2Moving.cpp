@@ -3,3 +3,5 @@
 
 void TForm2::StepButtonClick(int) {}
 void TForm2::Button19Click() {}
+void TForm2::MoveSelectedTile(int, int) {}
+void TForm2::MoveField(int, int) {}

@@ -8,3 +8,4 @@ void TForm2::Button21Click() {}
 void TForm2::Button22Click() {}
 void TForm2::Button23Click() {}
 void TForm2::CheckBox1Click() {}
+void TForm2::OutlineTile(int) {}
