@@ -1,0 +1,49 @@
+#include "platform/maskededit.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace {
+
+// The application's own look, except for the password character.
+class PasswordCharStyle : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(QChar passwordChar)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), passwordChar_(passwordChar) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return passwordChar_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar passwordChar_;
+};
+
+}  // namespace
+
+MaskedEdit::MaskedEdit(QWidget* parent) : QLineEdit(parent) {}
+
+MaskedEdit::~MaskedEdit() {
+    // Hand the edit back to the application's style before ours goes.
+    if (passwordStyle_) setStyle(nullptr);
+}
+
+void MaskedEdit::SetPasswordChar(QChar passwordChar) {
+    passwordChar_ = passwordChar;
+    if (passwordChar.isNull()) {
+        setEchoMode(Normal);
+        if (passwordStyle_) {
+            setStyle(nullptr);
+            passwordStyle_.reset();
+        }
+        return;
+    }
+    // The edit reads the character from its style when the style changes.
+    auto style = std::make_unique<PasswordCharStyle>(passwordChar);
+    setStyle(style.get());
+    passwordStyle_ = std::move(style);
+    setEchoMode(Password);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A line edit with an edit mask (Qt's input-mask notation) and a password
+// character of the caller's choosing. QLineEdit's password mode shows the
+// style's one character; a small per-edit style supplies ours instead.
+
+#include <QLineEdit>
+#include <memory>
+
+class QStyle;
+
+class MaskedEdit : public QLineEdit {
+public:
+    explicit MaskedEdit(QWidget* parent = nullptr);
+    ~MaskedEdit() override;
+
+    // The character shown in place of every typed one; a null character
+    // shows the text in the clear.
+    void SetPasswordChar(QChar passwordChar);
+    QChar PasswordChar() const { return passwordChar_; }
+
+private:
+    QChar passwordChar_;
+    std::unique_ptr<QStyle> passwordStyle_;
+};
