@@ -1,18 +1,57 @@
 #pragma once
 // The map view window: the pictures of the current map on a scrolling field.
+// The pictures are light PictureTile objects that the window owns and paints
+// itself; the scroll range follows them, as the designer's scrolling window does.
 
-#include <QWidget>
+#include <QAbstractScrollArea>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-class TForm1 : public QWidget {
+class PictureTile;
+
+class TForm1 : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // A new tile at (0, 0) of the visible part, above every tile made before.
+    PictureTile* AddTile();
+    void DestroyTile(PictureTile* tile);
+    // With no tile left the view scrolls back to its origin at once.
+    void DestroyAllTiles();
+    int TileCount() const { return int(tiles_.size()); }
+
+    // How far the view is scrolled from its origin.
+    int HorzScrollPosition() const;
+    int VertScrollPosition() const;
+    // Scrolls as the scroll bars would, within the range the tiles give.
+    void ScrollTo(int x, int y);
+    // Moving tiles adjusts the scroll range when the event ends; this does it now.
+    void UpdateScrollRange();
+
+    // The topmost tile that has a picture under a point of the visible part.
+    PictureTile* TileAt(QPoint clientPoint) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class PictureTile;
     void FormCreate();
+    // A tile moved or changed its size or picture.
+    void TileMoved();
+    void TilePictureChanged(const PictureTile* tile);
+    QPoint ScrollPosition() const;
+    void ShowTileHint(QPoint clientPoint, QPoint globalPoint);
+
+    std::vector<std::unique_ptr<PictureTile>> tiles_;  // creation order = painting order
+    bool rangeUpdatePosted_ = false;
 };
 
 extern TForm1* Form1;
