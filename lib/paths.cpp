@@ -133,8 +133,9 @@ std::string ResolvePath(const std::string& path) {
     if (work.size() < 3 || work[1] != ':' || work[2] != kPathSeparator) return path;
     const std::string rest = work.substr(3, 258);
     for (const std::string& folder : SharedDataFolders()) {
-        const std::string candidate = folder + kPathSeparator + rest;
-        if (FileExistsNoCase(candidate)) return candidate;
+        // The file's real name, since Linux opens nothing by another case.
+        const std::string found = FindFileNoCase(folder + kPathSeparator + rest);
+        if (!found.empty()) return found;
     }
     return path;
 }

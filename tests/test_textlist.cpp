@@ -1,0 +1,158 @@
+#include "lib/textlist.h"
+#include "support/testsupport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class TextListFile : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    std::string path = folder.File("map.txt");
+};
+
+// Another copy of the program holding the file exclusively for a while.
+class HeldByAnotherProcess {
+public:
+    HeldByAnotherProcess(const std::string& path, double seconds) {
+        process_.start(QString::fromStdString(HelperProcessPath()),
+                       {"hold", QString::fromStdString(path), QString::number(seconds)});
+        EXPECT_TRUE(process_.waitForReadyRead(10000)) << "helper did not lock the file";
+    }
+    ~HeldByAnotherProcess() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
+
+}  // namespace
+
+struct LineEndCase {
+    const char* Name;
+    std::string Bytes;
+    TextList Expected;
+};
+
+TEST_F(TextListFile, LineEndsOfEveryKindSplitLines) {
+    const std::vector<LineEndCase> cases = {
+        {"CR LF", "A\r\nB", {"A", "B"}},
+        {"final CR LF", "A\r\nB\r\n", {"A", "B"}},
+        {"LF", "A\nB\n", {"A", "B"}},
+        {"CR", "A\rB", {"A", "B"}},
+        {"inner empty line", "A\n\nB", {"A", "", "B"}},
+        {"LF CR is two ends", "A\n\rB", {"A", "", "B"}},
+        {"mixed", "A\r\n\r\nB\rC\nD\r", {"A", "", "B", "C", "D"}},
+        {"only a line end", "\r\n", {""}},
+        {"two final line ends", "A\r\n\r\n", {"A", ""}},
+        {"empty file", "", {}},
+    };
+    for (const LineEndCase& c : cases) {
+        WriteBytes(path, c.Bytes);
+        TextList lines = {"old"};
+        EXPECT_TRUE(LoadTextList(lines, path)) << c.Name;
+        EXPECT_EQ(lines, c.Expected) << c.Name;
+    }
+}
+
+TEST_F(TextListFile, AZeroByteEndsOnlyItsOwnPiece) {
+    const size_t piece = TextListStore::kPieceSize;
+    std::string bytes = "ab";
+    bytes += '\0';
+    bytes += "hidden";
+    bytes.resize(piece, 'x');            // the rest of piece 1 is cut off
+    bytes += "cd\r\nef";                  // piece 2 contributes whole
+    WriteBytes(path, bytes);
+    TextList lines;
+    ASSERT_TRUE(LoadTextList(lines, path));
+    EXPECT_EQ(lines, (TextList{"abcd", "ef"}));
+}
+
+TEST_F(TextListFile, AFileOfSeveralPiecesLoadsWhole) {
+    TextList written;
+    for (int i = 0; written.size() * 20 < 4 * TextListStore::kPieceSize; ++i)
+        written.push_back("picture" + std::to_string(i) + "|" + std::to_string(i * 256) + "|-17");
+    ASSERT_TRUE(SaveTextList(written, path));
+    TextList read;
+    ASSERT_TRUE(LoadTextList(read, path));
+    EXPECT_EQ(read, written);
+}
+
+TEST_F(TextListFile, EveryByteButLineEndsAndZeroRoundTripsExactly) {
+    std::string line;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n') line += char(b);
+    ASSERT_TRUE(SaveTextList({line, line}, path));
+    EXPECT_EQ(ReadBytes(path), line + "\r\n" + line + "\r\n");
+    TextList read;
+    ASSERT_TRUE(LoadTextList(read, path));
+    EXPECT_EQ(read, (TextList{line, line}));
+}
+
+TEST_F(TextListFile, EmptyListWritesAnEmptyFile) {
+    WriteBytes(path, "old content\r\n");
+    ASSERT_TRUE(SaveTextList({}, path));
+    EXPECT_EQ(ReadBytes(path), "");
+    TextList lines = {"x"};
+    EXPECT_TRUE(LoadTextList(lines, path));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(TextListFile, MissingFileEmptiesTheListAndFails) {
+    TextList lines = {"a", "b"};
+    EXPECT_FALSE(LoadTextList(lines, path));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(TextListFile, FileIsFoundWhateverTheCaseOfItsName) {
+    const std::string stored = folder.File("\xCA\xE0\xF0\xF2\xE0.txt");  // Карта.txt
+    WriteBytes(stored, "a|1|2\r\n");
+    TextList lines;
+    EXPECT_TRUE(LoadTextList(lines, folder.File("\xEA\xC0\xD0\xD2\xC0.TXT")));  // кАРТА.TXT
+    EXPECT_EQ(lines, TextList{"a|1|2"});
+    // Saving under the other case replaces the same file, as on Windows.
+    ASSERT_TRUE(SaveTextList({"b"}, folder.File("\xEA\xE0\xF0\xF2\xE0.txt")));
+    EXPECT_EQ(ReadBytes(stored), "b\r\n");
+    EXPECT_FALSE(Exists(folder.File("\xEA\xE0\xF0\xF2\xE0.txt")));
+}
+
+TEST_F(TextListFile, AFileHeldByAnotherProcessIsNeitherReadNorReplaced) {
+    WriteBytes(path, "old|1|1\r\n");
+    HeldByAnotherProcess holder(path, 30);
+    TextList lines = {"kept"};
+    EXPECT_FALSE(LoadTextList(lines, path));
+    EXPECT_EQ(lines, TextList{"kept"});
+    EXPECT_FALSE(SaveTextList({"new"}, path));
+    EXPECT_EQ(ReadBytes(path), "old|1|1\r\n");
+}
+
+TEST_F(TextListFile, AFailedSaveLeavesTheOldFileAndNoLitter) {
+    WriteBytes(path, "old\r\n");
+    chmod(folder.Path().c_str(), 0555);  // no temporary file can be made beside it
+    const bool saved = SaveTextList({"new"}, path);
+    chmod(folder.Path().c_str(), 0755);
+    if (geteuid() != 0) {  // root writes anyway
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ReadBytes(path), "old\r\n");
+    }
+    EXPECT_FALSE(SaveTextList({"new"}, folder.File("no such folder/map.txt")));
+    EXPECT_FALSE(SaveTextList({"new"}, ""));
+    QDir dir(QString::fromStdString(folder.Path()));
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"map.txt"});
+}
+
+TEST(TextListLines, IndexesOutsideTheListAreHarmless) {
+    TextList lines = {"a", "b", "c"};
+    EXPECT_EQ(GetTextLine(lines, 1), "b");
+    EXPECT_EQ(GetTextLine(lines, -1), "");
+    EXPECT_EQ(GetTextLine(lines, 3), "");
+    DeleteTextLine(lines, 3);
+    DeleteTextLine(lines, -1);
+    EXPECT_EQ(lines.size(), 3u);
+    DeleteTextLine(lines, 0);
+    EXPECT_EQ(lines, (TextList{"b", "c"}));
+}
