@@ -1,8 +1,97 @@
 #include "app/Unit3.h"
 
+#include "app/croppicture.h"
+#include "app/cutterimage.h"
+#include "lib/inputdialog.h"
+#include "lib/paths.h"
+#include "lib/textfields.h"
+#include "platform/guarded.h"
 #include "platform/text1251.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <stdexcept>
+
 TForm3* Form3 = nullptr;
+
+namespace {
+
+enum class Edge { Left, Top, Right, Bottom };
+
+struct EdgeButtonPlace {
+    const char* Caption;
+    int Left;
+    int Top;
+    Edge Moves;
+    int32_t Step;  // below zero moves the edge inwards
+};
+
+// Button2 .. Button17: four per edge, the inward steps first.
+constexpr std::array<EdgeButtonPlace, 16> kEdgeButtons = {{
+    {"-10", 720, 56, Edge::Left, -10},    {"-1", 752, 56, Edge::Left, -1},
+    {"1", 816, 56, Edge::Left, 1},        {"10", 848, 56, Edge::Left, 10},
+    {"-10", 784, 8, Edge::Top, -10},      {"-1", 784, 32, Edge::Top, -1},
+    {"1", 784, 80, Edge::Top, 1},         {"10", 784, 104, Edge::Top, 10},
+    {"-10", 720, 184, Edge::Right, -10},  {"-1", 752, 184, Edge::Right, -1},
+    {"1", 784, 184, Edge::Right, 1},      {"10", 816, 184, Edge::Right, 10},
+    {"-10", 848, 88, Edge::Bottom, -10},  {"-1", 848, 112, Edge::Bottom, -1},
+    {"1", 848, 136, Edge::Bottom, 1},     {"10", 848, 160, Edge::Bottom, 10},
+}};
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, int width, int height) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* caption, int top, int width) {
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setGeometry(720, top, width, 13);
+    return label;
+}
+
+QLineEdit* MakeMarginEdit(QWidget* parent, QLabel* label, int top) {
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setGeometry(760, top, 33, 21);
+    label->setBuddy(edit);
+    return edit;
+}
+
+QString FileSystemPath(const std::string& path1251) { return QString::fromStdString(ToUtf8(path1251)); }
+
+QImage ReadPicture(const std::string& path) {
+    QImageReader reader(FileSystemPath(path));
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw std::runtime_error(Text1251("Не удалось прочитать картинку:\n") + path);
+    if (!IsCropFormat(picture.format())) {
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+        if (picture.isNull()) throw std::bad_alloc();
+    }
+    return picture;
+}
+
+// Replaces the file whole or not at all.
+void WritePicture(const QImage& picture, const std::string& path) {
+    QSaveFile file(FileSystemPath(path));
+    QImageWriter writer(&file, "bmp");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit())
+        throw std::runtime_error(Text1251("Не удалось записать картинку:\n") + path);
+}
+
+std::string CutterPicturePath(const std::string& name) {
+    return ProgramFolder() + kPathSeparator + "img" + kPathSeparator + name + ".bmp";
+}
+
+}  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Closing only hides the window (the default for a widget that is not
@@ -12,4 +101,146 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Вырезка картинок"));
     move(192, 124);
     resize(928, 480);
+    CreateControls();
+    SetTabOrder();
+    ConnectHandlers();
+}
+
+void TForm3::CreateControls() {
+    // First, so that every control lies above the picture.
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setFocusPolicy(Qt::NoFocus);
+    ScrollBox->viewport()->setBackgroundRole(QPalette::Window);
+    ScrollBox->setGeometry(rect());
+    Image1 = new CutterImage(nullptr);
+    ScrollBox->setWidget(Image1);
+    Image2 = new CutterImage(this);
+    Image2->move(112, 0);
+    Image2->hide();
+
+    Label1 = MakeLabel(this, "Слева", 272, 31);
+    Label2 = MakeLabel(this, "Сверху", 296, 35);
+    Label3 = MakeLabel(this, "Справа", 320, 37);
+    Label4 = MakeLabel(this, "Снизу", 344, 30);
+    Button1 = MakeButton(this, "Загрузить...", 704, 8, 75, 25);
+    for (size_t i = 0; i < kEdgeButtons.size(); ++i)
+        EdgeButtons[i] = MakeButton(this, kEdgeButtons[i].Caption, kEdgeButtons[i].Left, kEdgeButtons[i].Top, 33, 25);
+    Button18 = MakeButton(this, "Сохранить...", 720, 216, 75, 25);
+    CheckBox1 = new QCheckBox(QStringLiteral("Автовырезка картинок"), this);
+    CheckBox1->setGeometry(720, 248, 137, 17);
+    Edit1 = MakeMarginEdit(this, Label1, 272);
+    Edit2 = MakeMarginEdit(this, Label2, 296);
+    Edit3 = MakeMarginEdit(this, Label3, 320);
+    Edit4 = MakeMarginEdit(this, Label4, 344);
+}
+
+void TForm3::SetTabOrder() {
+    std::vector<QWidget*> order{Button1};
+    order.insert(order.end(), EdgeButtons.begin(), EdgeButtons.end());
+    order.insert(order.end(), {Button18, CheckBox1, Edit1, Edit2, Edit3, Edit4});
+    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm3::ConnectHandlers() {
+    ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    ConnectGuarded(Button18, &QPushButton::clicked, this, &TForm3::Button18Click);
+    for (size_t i = 0; i < EdgeButtons.size(); ++i)
+        connect(EdgeButtons[i], &QPushButton::clicked, this,
+                [this, i] { RunGuarded([&] { EdgeButtonClick(int(i)); }); });
+}
+
+void TForm3::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ScrollBox->setGeometry(rect());
+}
+
+void TForm3::ShowCrop(int32_t left, int32_t top, int32_t width, int32_t height) {
+    Image1->ShowPart(Image2->Picture(), {left, top, width, height});
+}
+
+void TForm3::Button1Click() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Картинки (*.bmp)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    LoadPicture(FromQString(dialog.selectedFiles().first()));
+}
+
+void TForm3::LoadPicture(const std::string& path) {
+    // Read first: a file that is no picture leaves the window as it was.
+    const QImage picture = ReadPicture(path);
+    Image2->SetPicture(picture);
+    Image2->SetControlSize(picture.width(), picture.height());
+    Image1->SetPicture(picture);
+    Image1->SetControlSize(picture.width(), picture.height());
+    CropRect = {0, 0, picture.width(), picture.height()};
+    if (CheckBox1->isChecked()) AutoCut();
+}
+
+void TForm3::AutoCut() {
+    struct Margin {
+        QLineEdit* Edit;
+        int Tens;  // index of the edge's "-10" button; its "-1" follows
+        bool AcrossWidth;
+    };
+    const Margin margins[] = {{Edit1, 0, true}, {Edit2, 4, false}, {Edit3, 8, true}, {Edit4, 12, false}};
+    // Once nothing is left across the edge, further presses change nothing a
+    // user could want: they stop, so absurd margins end at once.
+    auto press = [this](int index, int64_t times, bool acrossWidth) {
+        for (int64_t i = 0; i < times && (acrossWidth ? CropRect.Width : CropRect.Height) > 0; ++i)
+            EdgeButtons[size_t(index)]->click();
+    };
+    for (const Margin& margin : margins) {
+        const int64_t n = ParseNumber(FromQString(margin.Edit->text()));
+        press(margin.Tens, n / 10, margin.AcrossWidth);
+        press(margin.Tens + 1, n % 10, margin.AcrossWidth);
+    }
+}
+
+void TForm3::EdgeButtonClick(int index) {
+    const EdgeButtonPlace& button = kEdgeButtons.at(size_t(index));
+    const int32_t step = button.Step;
+    int32_t dWidth = 0;
+    int32_t dHeight = 0;
+    switch (button.Moves) {
+        case Edge::Left:
+            CropRect.Left = WrapAdd(CropRect.Left, -step);
+            dWidth = step;
+            break;
+        case Edge::Top:
+            CropRect.Top = WrapAdd(CropRect.Top, -step);
+            dHeight = step;
+            break;
+        case Edge::Right: dWidth = step; break;
+        case Edge::Bottom: dHeight = step; break;
+    }
+    CropRect.Width = WrapAdd(CropRect.Width, dWidth);
+    CropRect.Height = WrapAdd(CropRect.Height, dHeight);
+    // A shrinking picture is cut before its control shrinks, a growing one
+    // after its control has grown.
+    if (step < 0) {
+        ShowCrop(CropRect.Left, CropRect.Top, CropRect.Width, CropRect.Height);
+        Image1->ChangeControlSize(dWidth, dHeight);
+    } else {
+        Image1->ChangeControlSize(dWidth, dHeight);
+        ShowCrop(CropRect.Left, CropRect.Top, CropRect.Width, CropRect.Height);
+    }
+}
+
+void TForm3::Button18Click() {
+    const std::string name = InputFileName(Text1251("Ввод имени файла"), Text1251("Сохранить картинку под именем:"));
+    if (name.empty()) return;
+    SavePicture(name);
+}
+
+void TForm3::SavePicture(const std::string& name) {
+    const std::string path = CutterPicturePath(name);
+    setWindowTitle(ToQString(path));
+    ForceFolders(ExtractFolder(path));
+    if (!Image1->HasPicture()) return;  // nothing loaded yet: nothing to write
+    const QImage& picture = Image1->Picture();
+    if (picture.isNull()) throw std::runtime_error(Text1251("Вырезка пуста, картинка не записана:\n") + path);
+    WritePicture(picture, path);
 }
