@@ -1,21 +1,176 @@
-// PLACEHOLDER until the message box lands: plain Qt boxes.
 #include "lib/messagebox.h"
 
+#include "lib/newform.h"
+#include "lib/paths.h"
 #include "platform/application.h"
+#include "platform/guarded.h"
+#include "platform/imagecontrol.h"
+#include "platform/soundplayer.h"
 #include "platform/text1251.h"
+#include "platform/textlabel.h"
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <array>
+#include <memory>
 
 namespace {
+
+constexpr int kIconLeft = 8, kIconTop = 8, kIconSize = 32;
+constexpr int kLabelWrapWidth = 600;
+constexpr int kButtonWidth = 75, kButtonHeight = 25;
+constexpr int kMinClientWidth = 256;
+
+// The desktop theme's dialog sounds stand in for the Windows ones of kinds 0..3.
+constexpr std::array<const char*, 4> kSoundPaths = {
+    "?:/sounds/freedesktop/stereo/dialog-error.oga",
+    "?:/sounds/freedesktop/stereo/dialog-warning.oga",
+    "?:/sounds/freedesktop/stereo/dialog-information.oga",
+    "?:/sounds/freedesktop/stereo/window-question.oga",
+};
+
+QImage IconOfKind(const TNewForm& pictures, uint8_t kind) {
+    switch (kind) {
+        case 0: return pictures.Image3();
+        case 1: return pictures.Image4();
+        case 2: return pictures.Image2();
+        case 3: return pictures.Image5();
+        default: return {};
+    }
+}
+
+// Given captions move towards the first place, keeping their order; with none
+// given, one blank button remains.
+void CloseUpCaptions(std::string& first, std::string& second, std::string& third) {
+    do {
+        if (first.empty()) {
+            first = second;
+            second = third;
+            third.clear();
+        }
+        if (second.empty()) {
+            second = third;
+            third.clear();
+        }
+        if (first.empty() && second.empty() && third.empty()) first = " ";
+    } while (first.empty());
+}
+
+class MessageBoxWindow : public QDialog {
+public:
+    MessageBoxWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
+
+    uint8_t Result() const { return result_; }
+    SoundPlayer& Player() { return player_; }
+
+    void Press(uint8_t position) {
+        result_ = position;
+        done(position);
+    }
+
+protected:
+    // No button is the cancel button: Esc leaves the box open.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    uint8_t result_ = 3;  // closing without a button leaves 3
+    SoundPlayer player_;  // goes with the box, and so does its sound
+};
+
+// The one open box; a second call while it is up gets 3 at once.
+MessageBoxWindow* g_openBox = nullptr;
+
+void PlayKindSound(SoundPlayer& player, uint8_t kind) {
+    if (kind >= kSoundPaths.size()) return;
+    const std::string path = ResolvePath(kSoundPaths[kind]);
+    if (!path.empty() && FileExistsNoCase(path)) player.Play(path);  // failure: a silent box
+}
+
 QString CaptionOrTitle(const std::string& caption) {
     return ToQString(caption.empty() ? Application::Title() : caption);
 }
+
 }  // namespace
 
-uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string&,
-                       const std::string&, const std::string&, uint8_t) {
-    QMessageBox::information(nullptr, CaptionOrTitle(caption), ToQString(text));
-    return 1;
+uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string& button1,
+                       const std::string& button2, const std::string& button3, uint8_t kind) {
+    std::array<std::string, 3> captions = {button1, button2, button3};
+    CloseUpCaptions(captions[0], captions[1], captions[2]);
+    if (g_openBox) return 3;
+
+    auto box = std::make_unique<MessageBoxWindow>();
+    g_openBox = box.get();
+    struct ClearOpenBox {
+        ~ClearOpenBox() { g_openBox = nullptr; }
+    } clearOpenBox;
+    box->setWindowTitle(CaptionOrTitle(caption));
+
+    auto* icon = new ImageControl(box.get());
+    icon->setObjectName(QStringLiteral("Icon"));
+    icon->setGeometry(kIconLeft, kIconTop, kIconSize, kIconSize);
+    icon->SetTransparent(true);
+
+    auto* label = new TextLabel(box.get());
+    label->setObjectName(QStringLiteral("Text"));
+    label->resize(kLabelWrapWidth, label->height());
+    label->SetWordWrap(true);
+    label->setText(ToQString(text));
+    label->move(kind == 4 ? kIconLeft : kIconLeft + kIconSize + 8, 8);
+    label->AutoSize();
+
+    const int clientWidth = std::max(kMinClientWidth, label->x() + label->width() + 8);
+    const int buttonTop = std::max(label->y() + label->height(), kIconTop + kIconSize) + 8;
+
+    std::array<QPushButton*, 3> buttons{};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(ToQString(captions[i]), box.get());
+        button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+        button->resize(kButtonWidth, kButtonHeight);
+        button->setVisible(i == 0 || !captions[i].empty());
+        const auto position = uint8_t(i + 1);
+        MessageBoxWindow* window = box.get();
+        QObject::connect(button, &QPushButton::clicked, window,
+                         [window, position] { RunGuarded([&] { window->Press(position); }); });
+        buttons[i] = button;
+    }
+    buttons[0]->setDefault(true);
+
+    const int half = buttons[0]->width() / 2;
+    int left = clientWidth / 2 - half;
+    if (!captions[1].empty()) left -= half + 5;
+    if (!captions[2].empty()) left -= half + 5;
+    for (QPushButton* button : buttons) {
+        button->move(left, buttonTop);
+        left += button->width() + 8;
+    }
+    const int clientHeight = buttons[0]->y() + buttons[0]->height() + 8;
+    box->setFixedSize(clientWidth, clientHeight);
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1024, 768);
+    box->move(screen.x() + (screen.width() - clientWidth) / 2, screen.y() + (screen.height() - clientHeight) / 2);
+
+    // A pictures store for this box only, released once the box has closed.
+    std::unique_ptr<TNewForm> pictures;
+    if (kind <= 3) {
+        pictures = std::make_unique<TNewForm>();
+        icon->SetPicture(IconOfKind(*pictures, kind));
+        PlayKindSound(box->Player(), kind);  // started before the box shows, never waited for
+    }
+
+    box->exec();
+    pictures.reset();
+    return box->Result();
 }
 
 uint8_t MessageOk(const std::string& caption, const std::string& text) {
@@ -23,9 +178,11 @@ uint8_t MessageOk(const std::string& caption, const std::string& text) {
 }
 
 uint8_t AskYesNo(const std::string& caption, const std::string& text) {
-    return QMessageBox::question(nullptr, CaptionOrTitle(caption), ToQString(text)) == QMessageBox::Yes ? 1 : 2;
+    return ShowMessageBox(caption, text, Text1251("Да"), Text1251("Нет"), "", 3);
 }
 
 void PlainMessage(const std::string& caption, const std::string& text) {
-    QMessageBox::information(nullptr, CaptionOrTitle(caption), ToQString(text));
+    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ToQString(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
