@@ -18,6 +18,7 @@ class QListWidget;
 class QPushButton;
 class RadioGroup;
 class PictureTile;
+class PictureDecoder;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -63,6 +64,8 @@ public:
     bool MapUnreadable = false;
     // Saves MapLines to CurrentMapPath unless the map could not be read.
     bool SaveMap();
+    // Pictures read ahead by the opening in progress, for LoadTilePicture.
+    PictureDecoder* OpeningPictures = nullptr;
 
     // Tiles of the current map (map view side).
     void CreateTile(int index, const std::string& line);

@@ -1,7 +1,74 @@
 // Moving pictures and the field; saving coordinates.
 #include "app/Unit2.h"
 
-void TForm2::StepButtonClick(int) {}
-void TForm2::Button19Click() {}
-void TForm2::MoveSelectedTile(int, int) {}
-void TForm2::MoveField(int, int) {}
+#include "app/Unit1.h"
+#include "app/listselection.h"
+#include "app/picturetile.h"
+#include "platform/radiogroup.h"
+#include "platform/text1251.h"
+
+#include <QListWidget>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+struct Step {
+    int Dx;
+    int Dy;
+};
+
+// Button3 .. Button18: up, left, right, down, the largest step outermost.
+constexpr std::array<Step, 16> kSteps = {{
+    {0, -1000}, {0, -100}, {0, -10}, {0, -1},
+    {-1000, 0}, {-100, 0}, {-10, 0}, {-1, 0},
+    {1, 0}, {10, 0}, {100, 0}, {1000, 0},
+    {0, 1}, {0, 10}, {0, 100}, {0, 1000},
+}};
+
+// Positions have no bounds: they wrap as 32-bit numbers do, never overflow.
+int Add32(int a, int b) { return int(int32_t(uint32_t(a) + uint32_t(b))); }
+int Sub32(int a, int b) { return int(int32_t(uint32_t(a) - uint32_t(b))); }
+
+void Shift(PictureTile* tile, int dx, int dy) {
+    if (!tile) return;
+    tile->SetLeft(Add32(tile->Left(), dx));
+    tile->SetTop(Add32(tile->Top(), dy));
+}
+
+}  // namespace
+
+void TForm2::StepButtonClick(int index) {
+    if (index < 0 || size_t(index) >= kSteps.size()) return;
+    const Step step = kSteps[size_t(index)];
+    if (RadioGroup1->ItemIndex() == 0)
+        MoveSelectedTile(step.Dx, step.Dy);
+    else
+        MoveField(step.Dx, step.Dy);
+}
+
+void TForm2::MoveSelectedTile(int dx, int dy) {
+    const int i = SelectedIndex(ListBox1);
+    if (i < 0 || size_t(i) >= Tiles.size()) return;
+    Shift(Tiles[size_t(i)], dx, dy);
+}
+
+void TForm2::MoveField(int dx, int dy) {
+    FieldOffset = QPoint(Add32(FieldOffset.x(), dx), Add32(FieldOffset.y(), dy));
+    for (size_t i = 0; i < MapLines.size() && i < Tiles.size(); ++i) Shift(Tiles[i], dx, dy);
+}
+
+void TForm2::Button19Click() {
+    const int i = SelectedIndex(ListBox1);
+    if (i < 0 || size_t(i) >= Tiles.size() || size_t(i) >= MapLines.size() || !Tiles[size_t(i)]) return;
+    const PictureTile* tile = Tiles[size_t(i)];
+    // Map coordinates: what is visible, the scrolled-off part added back, the
+    // shift of the whole field taken away.
+    const int x = Sub32(Add32(tile->Left(), Form1->HorzScrollPosition()), FieldOffset.x());
+    const int y = Sub32(Add32(tile->Top(), Form1->VertScrollPosition()), FieldOffset.y());
+    const std::string name = FromQString(ListBox1->item(i)->text());
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "|%d|%d", x, y);
+    MapLines[size_t(i)] = name + numbers;
+    SaveMap();
+}

@@ -1,6 +1,117 @@
-// Opening a map.
+// Opening a map: its lines listed in the picture list and placed as picture
+// tiles on the map view, while a balloon counts the loaded pictures.
 #include "app/Unit2.h"
 
-void TForm2::Button26Click() {}
-void TForm2::CreateTile(int, const std::string&) {}
-void TForm2::LoadTilePicture(int, const std::string&) {}
+#include "app/Unit1.h"
+#include "app/openingballoon.h"
+#include "app/picturedecoder.h"
+#include "app/picturefile.h"
+#include "app/picturefinder.h"
+#include "app/picturepath.h"
+#include "app/picturetile.h"
+#include "lib/messagebox.h"
+#include "lib/paths.h"
+#include "lib/textfields.h"
+#include "platform/text1251.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace {
+
+// Makes the opening's read-ahead known to LoadTilePicture while it lives.
+class OpeningPicturesScope {
+public:
+    OpeningPicturesScope(TForm2& form, const TextList& lines) : form_(form), decoder_(PathsOf(lines)) {
+        form_.OpeningPictures = &decoder_;
+    }
+    ~OpeningPicturesScope() { form_.OpeningPictures = nullptr; }
+
+private:
+    static std::vector<std::string> PathsOf(const TextList& lines) {
+        std::vector<std::string> paths;
+        paths.reserve(lines.size());
+        for (const std::string& line : lines) paths.push_back(PicturePath(ExtractField(line, 1, '|')));
+        return paths;
+    }
+    TForm2& form_;
+    PictureDecoder decoder_;
+};
+
+// A 64-bit map coordinate cut to its low 32 bits, as a signed position.
+int LowWord32(int64_t value) { return int(int32_t(uint32_t(uint64_t(value)))); }
+
+}  // namespace
+
+void TForm2::Button26Click() {
+    const std::string name = FromQString(ComboBox1->currentText());
+    if (name.empty()) return;
+    Tiles.clear();
+    Form1->DestroyAllTiles();
+    CurrentMapPath = ProgramFolder() + kPathSeparator + name + ".txt";
+    const bool read = LoadTextList(MapLines, CurrentMapPath);
+    ListBox1->clear();
+    FieldOffset = QPoint(0, 0);
+    if (!read && FileExistsNoCase(CurrentMapPath)) {
+        // The file is there but stayed locked: what MapLines still holds is
+        // the previous map. Open nothing, and write nothing to this path
+        // until an opening succeeds.
+        MapLines.clear();
+        MapUnreadable = true;
+        MessageOk("", Text1251("Не удалось прочитать карту:\r") + CurrentMapPath +
+                          Text1251("\rОна занята другой программой. Карта не открыта."));
+        return;
+    }
+    MapUnreadable = false;
+    const size_t count = MapLines.size();
+    Tiles.assign(count, nullptr);
+    OpeningBalloon balloon;
+    OpeningPicturesScope pictures(*this, MapLines);
+    size_t i = 0;
+    try {
+        for (; i < count; ++i) {
+            ListBox1->addItem(ToQString(ExtractField(MapLines[i], 1, '|')));
+            CreateTile(int(i), MapLines[i]);
+            balloon.ShowProgress(i + 1, count);
+        }
+    } catch (...) {
+        // A coordinate beyond 64 bits ends the opening at line i; what was
+        // made stays. Keep line, item and tile in step, and the file as it
+        // is: an edit saved now would be made against a half-read map.
+        MapLines.resize(i + 1);
+        Tiles.resize(i + 1);
+        MapUnreadable = true;
+        throw;
+    }
+}
+
+void TForm2::CreateTile(int index, const std::string& line) {
+    if (index < 0) return;
+    if (size_t(index) >= Tiles.size()) Tiles.resize(size_t(index) + 1, nullptr);
+    if (Tiles[size_t(index)]) Form1->DestroyTile(Tiles[size_t(index)]);
+    PictureTile* tile = Form1->AddTile();
+    Tiles[size_t(index)] = tile;
+    tile->SetLeft(LowWord32(ParseNumber(ExtractField(line, 2, '|'))));
+    tile->SetTop(LowWord32(ParseNumber(ExtractField(line, 3, '|'))));
+    LoadTilePicture(index, line);
+}
+
+void TForm2::LoadTilePicture(int index, const std::string& line) {
+    if (index < 0 || size_t(index) >= Tiles.size() || !Tiles[size_t(index)]) return;
+    PictureTile* tile = Tiles[size_t(index)];
+    const std::string name = ExtractField(line, 1, '|');
+    tile->SetHint(name);
+    const std::string path = PicturePath(name);
+    QImage picture;
+    bool loaded = false;
+    if (OpeningPictures && OpeningPictures->Holds(size_t(index), path)) {
+        loaded = OpeningPictures->Take(size_t(index), picture);
+    } else {
+        const std::string real = PictureFinder().Find(path);
+        loaded = !real.empty() && LoadPictureFile(real, picture);
+    }
+    if (loaded)
+        tile->SetPicture(std::move(picture));
+    else
+        MessageOk("", Text1251("Нет файла изображения:") + "\r" + path);
+}

@@ -1,0 +1,80 @@
+#include "app/picturedecoder.h"
+
+#include "app/picturefile.h"
+#include "app/picturefinder.h"
+
+#include <algorithm>
+
+namespace {
+
+// How far the readers may run ahead of the user-interface thread: enough to
+// keep every core busy, little to throw away when an opening ends early.
+constexpr size_t kReadAhead = 256;
+
+}  // namespace
+
+PictureDecoder::PictureDecoder(const std::vector<std::string>& paths) : slots_(paths.size()) {
+    // One listing per folder for the whole opening, on this thread.
+    PictureFinder finder;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        slots_[i].Path = paths[i];
+        slots_[i].RealPath = finder.Find(paths[i]);
+    }
+    if (slots_.empty()) return;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t count = std::min(cores, slots_.size());
+    for (size_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+PictureDecoder::~PictureDecoder() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    consumed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void PictureDecoder::Work() {
+    for (;;) {
+        const size_t index = next_.fetch_add(1);
+        if (index >= slots_.size()) return;
+        {
+            std::unique_lock lock(mutex_);
+            consumed_.wait(lock, [&] { return stop_ || index < taken_ + kReadAhead; });
+            if (stop_) return;
+        }
+        Slot& slot = slots_[index];
+        QImage picture;
+        bool loaded = false;
+        try {
+            loaded = !slot.RealPath.empty() && LoadPictureFile(slot.RealPath, picture);
+        } catch (...) {
+            loaded = false;  // out of memory: an unreadable picture
+        }
+        {
+            std::lock_guard lock(mutex_);
+            slot.Picture = std::move(picture);
+            slot.Loaded = loaded;
+            slot.Ready = true;
+        }
+        ready_.notify_all();
+    }
+}
+
+bool PictureDecoder::Holds(size_t index, const std::string& path) const {
+    return index < slots_.size() && index >= taken_ && slots_[index].Path == path;
+}
+
+bool PictureDecoder::Take(size_t index, QImage& picture) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return slots_[index].Ready; });
+    Slot& slot = slots_[index];
+    const bool loaded = slot.Loaded;
+    if (loaded) picture = std::move(slot.Picture);
+    slot.Picture = QImage();
+    taken_ = std::max(taken_, index + 1);
+    lock.unlock();
+    consumed_.notify_all();
+    return loaded;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Reading a map picture from its BMP file. Anything that is not a readable
+// BMP (no such file, another format, a truncated file, an absurd size) is a
+// failure, never a crash. Safe to call from several threads at once.
+
+#include <QImage>
+#include <string>
+
+// path is the file's real path (1251). A 24-bit BMP is kept as it is stored,
+// three bytes a pixel (Format_BGR888); other BMPs as Qt reads them. On
+// failure picture is left as it was.
+bool LoadPictureFile(const std::string& path, QImage& picture);

@@ -1,0 +1,21 @@
+#pragma once
+// Where a map's pictures live: "<program folder>/img/<name>.bmp".
+//
+// A name whose first character is a colon is not made into an img path: it
+// comes back unchanged and names no picture file at all. Loading it reports
+// the picture missing; saving under it (the picture cutter) must fail as a
+// write to a path that cannot be created. Test with NamesPictureFile before
+// handing a path to any file or image routine: Qt would read ":name" from the
+// resources compiled into the program, and a relative ":name" would depend on
+// the current directory.
+
+#include <string>
+
+// The picture file of a name; empty for an empty name.
+std::string PicturePath(const std::string& name);
+
+// False for the empty path and for a path that begins with a colon.
+bool NamesPictureFile(const std::string& path);
+
+// value rounded to the nearest whole number, halves away from zero, then "%".
+std::string PercentText(double value);
