@@ -2,6 +2,8 @@
 
 #include "app/croppicture.h"
 #include "app/cutterimage.h"
+#include "app/picturefile.h"
+#include "app/picturepath.h"
 #include "lib/inputdialog.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
@@ -10,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,10 +68,10 @@ QLineEdit* MakeMarginEdit(QWidget* parent, QLabel* label, int top) {
 
 QString FileSystemPath(const std::string& path1251) { return QString::fromStdString(ToUtf8(path1251)); }
 
+// The same reader as the map view's: what one can read, so can the other.
 QImage ReadPicture(const std::string& path) {
-    QImageReader reader(FileSystemPath(path));
-    QImage picture = reader.read();
-    if (picture.isNull())
+    QImage picture;
+    if (!LoadPictureFile(path, picture))
         throw std::runtime_error(Text1251("Не удалось прочитать картинку:\n") + path);
     if (!IsCropFormat(picture.format())) {
         picture = picture.convertToFormat(QImage::Format_RGB32);
@@ -81,14 +82,11 @@ QImage ReadPicture(const std::string& path) {
 
 // Replaces the file whole or not at all.
 void WritePicture(const QImage& picture, const std::string& path) {
+    if (!NamesPictureFile(path)) throw std::runtime_error(Text1251("Не удалось записать картинку:\n") + path);
     QSaveFile file(FileSystemPath(path));
     QImageWriter writer(&file, "bmp");
     if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit())
         throw std::runtime_error(Text1251("Не удалось записать картинку:\n") + path);
-}
-
-std::string CutterPicturePath(const std::string& name) {
-    return ProgramFolder() + kPathSeparator + "img" + kPathSeparator + name + ".bmp";
 }
 
 }  // namespace
@@ -236,9 +234,10 @@ void TForm3::Button18Click() {
 }
 
 void TForm3::SavePicture(const std::string& name) {
-    const std::string path = CutterPicturePath(name);
+    // Where the map view looks for a picture of that name.
+    const std::string path = PicturePath(name);
     setWindowTitle(ToQString(path));
-    ForceFolders(ExtractFolder(path));
+    if (NamesPictureFile(path)) ForceFolders(ExtractFolder(path));
     if (!Image1->HasPicture()) return;  // nothing loaded yet: nothing to write
     const QImage& picture = Image1->Picture();
     if (picture.isNull()) throw std::runtime_error(Text1251("Вырезка пуста, картинка не записана:\n") + path);

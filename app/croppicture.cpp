@@ -5,7 +5,9 @@
 #include <new>
 
 bool IsCropFormat(QImage::Format format) {
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
+    // Whole bytes a pixel, and white is every byte 0xFF.
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || format == QImage::Format_BGR888 ||
+           format == QImage::Format_RGB888;
 }
 
 QRect CoveredPart(const QImage& source, const CropRectangle& rect) {

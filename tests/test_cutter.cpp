@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -28,6 +29,9 @@ QImage TestPicture(int width, int height) {
         for (int x = 0; x < width; ++x) picture.setPixel(x, y, PixelAt(x, y));
     return picture;
 }
+
+// Pictures are kept as they were read (three bytes a pixel for 24-bit BMPs).
+QImage Rgb32(const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB32); }
 
 QImage ReadImage(const std::string& path1251) {
     return QImage(QString::fromStdString(ToUtf8(path1251))).convertToFormat(QImage::Format_RGB32);
@@ -75,16 +79,16 @@ TEST_F(CutterTest, LoadShowsTheWholePictureAndOneCutShowsTheRest) {
     form->LoadPicture(picturePath);
     EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
     EXPECT_EQ(form->Image1->size(), QSize(300, 200));
-    EXPECT_EQ(form->Image1->Picture(), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 0, 300, 200));
 
     Press(LeftIn10);
     EXPECT_EQ(form->CropRect, (CropRectangle{10, 0, 290, 200}));
     EXPECT_EQ(form->Image1->size(), QSize(290, 200));
-    EXPECT_EQ(form->Image1->Picture(), Expected(10, 0, 290, 200));
+    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(10, 0, 290, 200));
     // What is painted is the same as the picture held.
-    EXPECT_EQ(form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32), Expected(10, 0, 290, 200));
+    EXPECT_EQ(Rgb32(form->Image1->grab().toImage()), Expected(10, 0, 290, 200));
     // The loaded picture itself is untouched.
-    EXPECT_EQ(form->Image2->Picture(), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
 }
 
 TEST_F(CutterTest, ShrinkThenGrowOnOneEdgeRestoresEverything) {
@@ -107,7 +111,7 @@ TEST_F(CutterTest, ShrinkThenGrowOnOneEdgeRestoresEverything) {
         Press(c.Out);
         EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
         EXPECT_EQ(form->Image1->size(), QSize(300, 200));
-        EXPECT_EQ(form->Image1->Picture(), Expected(0, 0, 300, 200));
+        EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 0, 300, 200));
     }
 }
 
@@ -122,7 +126,7 @@ TEST_F(CutterTest, GrowingBeyondThePictureShowsWhiteThere) {
     EXPECT_EQ(crop.pixel(10, 0), PixelAt(0, 0));
     EXPECT_EQ(crop.pixel(309, 199), PixelAt(299, 199));
     EXPECT_EQ(crop.pixel(309, 200), qRgb(255, 255, 255));
-    EXPECT_EQ(form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32), crop);
+    EXPECT_EQ(Rgb32(form->Image1->grab().toImage()), Rgb32(crop));
 }
 
 TEST_F(CutterTest, NoPressDamagesAnythingBeforeOrAfterALoad) {
@@ -142,7 +146,7 @@ TEST_F(CutterTest, NoPressDamagesAnythingBeforeOrAfterALoad) {
     form->Image1->grab();
     Press(LeftOut10, 40);
     EXPECT_EQ(form->Image1->size(), QSize(300, 200));
-    EXPECT_EQ(form->Image1->Picture(), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 0, 300, 200));
 
     // At the ends of the 32-bit range the numbers wrap instead of overflowing.
     form->CropRect = {INT32_MAX - 5, INT32_MIN + 5, 20, 20};
@@ -154,7 +158,7 @@ TEST_F(CutterTest, NoPressDamagesAnythingBeforeOrAfterALoad) {
     ASSERT_EQ(crop.size(), QSize(10, 30));
     EXPECT_EQ(crop.pixel(0, 0), qRgb(255, 255, 255));
     form->Image1->grab();
-    EXPECT_EQ(form->Image2->Picture(), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
 }
 
 TEST_F(CutterTest, AutomaticCutPressesTheEdgesByTheMargins) {
@@ -179,7 +183,8 @@ TEST_F(CutterTest, AutomaticCutPressesTheEdgesByTheMargins) {
         EXPECT_EQ(form->CropRect, c.Result);
         EXPECT_EQ(form->Image1->ControlSize(), QSize(c.Result.Width, c.Result.Height));
         if (!c.Result.IsEmpty())
-            EXPECT_EQ(form->Image1->Picture(), Expected(c.Result.Left, c.Result.Top, c.Result.Width, c.Result.Height));
+            EXPECT_EQ(Rgb32(form->Image1->Picture()),
+                      Expected(c.Result.Left, c.Result.Top, c.Result.Width, c.Result.Height));
         else
             EXPECT_TRUE(form->Image1->Picture().isNull());
     }
@@ -190,7 +195,7 @@ TEST_F(CutterTest, AutomaticCutWithAbsurdMarginsEndsAtOnce) {
     form->LoadPicture(picturePath);
     EXPECT_LE(form->CropRect.Width, 0);
     EXPECT_LE(form->CropRect.Height, 0);
-    EXPECT_EQ(form->Image2->Picture(), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
     // The next load without the box ticked starts afresh.
     form->CheckBox1->setChecked(false);
     form->LoadPicture(picturePath);
@@ -202,7 +207,7 @@ TEST_F(CutterTest, MarginBeyond64BitsStopsTheCutThere) {
     EXPECT_THROW(form->LoadPicture(picturePath), EConvertError);
     // Loaded, and the edges before it cut; the rest not.
     EXPECT_EQ(form->CropRect, (CropRectangle{12, 3, 288, 197}));
-    EXPECT_EQ(form->Image1->Picture(), Expected(12, 3, 288, 197));
+    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(12, 3, 288, 197));
 }
 
 TEST_F(CutterTest, UnreadableFileChangesNothing) {
@@ -214,8 +219,8 @@ TEST_F(CutterTest, UnreadableFileChangesNothing) {
         EXPECT_THROW(form->LoadPicture(path), std::runtime_error);
         EXPECT_EQ(form->CropRect, (CropRectangle{0, 10, 300, 190}));
         EXPECT_EQ(form->Image1->size(), QSize(300, 190));
-        EXPECT_EQ(form->Image1->Picture(), Expected(0, 10, 300, 190));
-        EXPECT_EQ(form->Image2->Picture(), Expected(0, 0, 300, 200));
+        EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 10, 300, 190));
+        EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
     }
 }
 
@@ -274,6 +279,27 @@ TEST_F(CutterTest, SavingWhatCannotBeWrittenFails) {
     EXPECT_THROW(form->SavePicture("kray"), std::runtime_error);
     EXPECT_EQ(FromQString(form->windowTitle()), folder.File("img/kray.bmp"));
     EXPECT_EQ(ReadBytes(folder.File("img")), "in the way");
+
+    // A name with a leading colon names no picture file, as in the map view:
+    // nothing is made anywhere, the write fails.
+    const QString before = QDir::current().path();
+    EXPECT_THROW(form->SavePicture(":kray/x"), std::runtime_error);
+    EXPECT_EQ(FromQString(form->windowTitle()), ":kray/x");
+    EXPECT_FALSE(QDir::current().exists(QStringLiteral(":kray")));
+    EXPECT_EQ(QDir::current().path(), before);
+}
+
+TEST_F(CutterTest, PalettePictureIsCutInRealColours) {
+    const std::string palette = folder.File("palette.bmp");
+    const QImage indexed = TestPicture(300, 200).convertToFormat(QImage::Format_Indexed8);
+    ASSERT_TRUE(indexed.save(QString::fromStdString(ToUtf8(palette)), "BMP"));
+    form->LoadPicture(palette);
+    Press(TopIn10);
+    Press(RightOut1);
+    const QImage crop = Rgb32(form->Image1->Picture());
+    ASSERT_EQ(crop.size(), QSize(301, 190));
+    EXPECT_EQ(crop.copy(0, 0, 300, 190), Rgb32(indexed).copy(0, 10, 300, 190));
+    EXPECT_EQ(crop.pixel(300, 0), qRgb(255, 255, 255));
 }
 
 TEST_F(CutterTest, SavingAnEmptyCutOutWritesNothing) {
