@@ -2,6 +2,7 @@
 
 #include "app/picturetile.h"
 #include "platform/application.h"
+#include "platform/hints.h"
 #include "platform/text1251.h"
 
 #include <QApplication>
@@ -171,5 +172,5 @@ void TForm1::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {
     }
     const QPoint scrolled = ScrollPosition();
     const QRect area(int(tile->x_ - scrolled.x()), int(tile->y_ - scrolled.y()), tile->Width(), tile->Height());
-    QToolTip::showText(globalPoint, ToQString(tile->Hint()), viewport(), area, Application::HintHidePause());
+    ShowHintText(globalPoint, ToQString(tile->Hint()), viewport(), area);
 }

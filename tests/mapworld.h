@@ -1,0 +1,87 @@
+#pragma once
+// A program folder with a catalogue, maps and pictures, and the two windows
+// started in it, for the tests of the map view, opening and moving.
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/picturetile.h"
+#include "lib/paths.h"
+#include "lib/textlist.h"
+#include "platform/guarded.h"
+#include "platform/text1251.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MapWorld {
+public:
+    MapWorld() { ForceFolders(folder.Path() + "/img"); }
+    ~MapWorld() { Stop(); }
+
+    // A 24-bit BMP in img/; file is the name on disk, extension included.
+    void Picture(const std::string& file, int width, int height, QColor color = Qt::red) {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(color);
+        image.save(QString::fromStdString(ToUtf8(folder.Path() + "/img/" + file)), "BMP");
+    }
+    void RawPicture(const std::string& file, const std::string& bytes) { WriteBytes(folder.Path() + "/img/" + file, bytes); }
+    void Map(const std::string& name, const TextList& lines) { SaveTextList(lines, MapPath(name)); }
+    std::string MapPath(const std::string& name) const { return folder.Path() + "/" + name + ".txt"; }
+
+    // Starts the windows with a catalogue of the given maps; the first opens.
+    void Start(const std::vector<std::string>& catalogue) {
+        SaveTextList(catalogue, folder.Path() + "/" + Text1251("Список карт.txt"));
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+    }
+    void Stop() {
+        delete Form2;
+        delete Form1;
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+
+    // Opens a map as the open button does; an escaping error goes to errors.
+    void Open(const std::string& name) {
+        Form2->ComboBox1->setEditText(ToQString(name));
+        SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
+        RunGuarded([] { Form2->Button26Click(); });
+        SetStandardErrorSink({});
+    }
+
+    PictureTile* Tile(size_t i) const { return Form2->Tiles.at(i); }
+
+    TempProgramFolder folder;
+    std::vector<QString> errors;
+};
+
+// Answers every library message box that opens while it lives with its first
+// button, keeping the texts.
+class MessageBoxes {
+public:
+    MessageBoxes() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            const auto* text = modal->findChild<QLabel*>(QStringLiteral("Text"));
+            texts.push_back(text ? FromQString(text->text()) : std::string("?"));
+            if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1")))
+                ok->click();
+            else
+                modal->close();
+        });
+        timer_.start(2);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer timer_;
+};

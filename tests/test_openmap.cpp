@@ -1,0 +1,264 @@
+// Opening a map: the balloon's texts, the tiles placed from the lines, the
+// picture list, missing and broken pictures, a number beyond 64 bits, and a
+// map file that stays locked.
+#include "mapworld.h"
+
+#include "app/listselection.h"
+#include "app/openingballoon.h"
+#include "app/picturepath.h"
+#include "lib/textfields.h"
+
+#include <QListWidget>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OpenMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.Picture("river.bmp", 30, 20);
+        world.Map("empty", {});
+        OpeningBalloon::SetWatcher([this](const std::string& text) { balloon.push_back(text); });
+    }
+    void TearDown() override { OpeningBalloon::SetWatcher({}); }
+
+    // Starts on the empty map, then opens the named one, watching the balloon.
+    void StartAndOpen(const std::string& name) {
+        world.Start({"empty"});
+        balloon.clear();
+        world.Open(name);
+    }
+
+    MapWorld world;
+    std::vector<std::string> balloon;  // every text given; "" when it went
+};
+
+TextList Lines(size_t count, const std::string& line) { return TextList(count, line); }
+
+TEST_F(OpenMapTest, BalloonCountsLoadedPicturesThenGoes) {
+    struct Case {
+        size_t Lines;
+        std::vector<const char*> Texts;
+    };
+    const std::vector<Case> cases = {
+        {3, {"Загрузка...", "Загружено: 33%", "Загружено: 67%", "Загружено: 100%", ""}},
+        {1, {"Загрузка...", "Загружено: 100%", ""}},
+        {0, {"Загрузка...", ""}},
+    };
+    world.Start({"empty"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        world.Map("m", Lines(c.Lines, "river|0|0"));
+        balloon.clear();
+        world.Open("m");
+        std::vector<std::string> expected;
+        for (const char* text : c.Texts) expected.push_back(Text1251(text));
+        EXPECT_EQ(balloon, expected);
+        EXPECT_EQ(Form2->ListBox1->count(), int(c.Lines));
+    }
+}
+
+TEST_F(OpenMapTest, EightLinesShowThirteenPercentFirst) {
+    world.Map("m", Lines(8, "river"));
+    StartAndOpen("m");
+    ASSERT_GE(balloon.size(), 2u);
+    EXPECT_EQ(balloon[1], Text1251("Загружено: 13%"));
+}
+
+TEST_F(OpenMapTest, BalloonRedrawnAtMost101TimesWhateverTheLength) {
+    world.Start({"empty"});
+    for (size_t length : {7u, 99u, 101u, 199u, 201u, 1000u, 2001u}) {
+        SCOPED_TRACE(length);
+        world.Map("m", Lines(length, "river"));
+        balloon.clear();
+        world.Open("m");
+        ASSERT_GE(balloon.size(), 3u);
+        EXPECT_EQ(balloon.front(), Text1251("Загрузка..."));
+        EXPECT_EQ(balloon.back(), "");
+        EXPECT_EQ(balloon[balloon.size() - 2], Text1251("Загружено: 100%"));
+        EXPECT_LE(balloon.size() - 2, 101u);  // texts after the first
+        for (size_t i = 2; i + 1 < balloon.size(); ++i) EXPECT_NE(balloon[i], balloon[i - 1]);
+    }
+}
+
+TEST_F(OpenMapTest, PercentRoundsHalvesAwayFromZero) {
+    EXPECT_EQ(PercentText(12.5), "13%");
+    EXPECT_EQ(PercentText(33.333), "33%");
+    EXPECT_EQ(PercentText(66.667), "67%");
+    EXPECT_EQ(PercentText(100), "100%");
+    EXPECT_EQ(PercentText(0.49), "0%");
+}
+
+TEST_F(OpenMapTest, EmptyOrMissingMapOpensEmpty) {
+    for (const char* name : {"empty", "nowhere"}) {
+        SCOPED_TRACE(name);
+        StartAndOpen(name);
+        EXPECT_EQ(Form2->ListBox1->count(), 0);
+        EXPECT_TRUE(Form2->Tiles.empty());
+        EXPECT_EQ(Form1->TileCount(), 0);
+        EXPECT_EQ(balloon, (std::vector<std::string>{Text1251("Загрузка..."), ""}));
+        EXPECT_EQ(Form2->CurrentMapPath, world.MapPath(name));
+        EXPECT_FALSE(Exists(world.MapPath("nowhere")));
+        world.Stop();
+    }
+}
+
+TEST_F(OpenMapTest, TilesPlacedFromTheirLines) {
+    world.Picture("LAKE.BMP", 7, 9);
+    struct Case {
+        const char* Line;
+        int Left, Top, Width, Height;
+        const char* Hint;
+    };
+    const std::vector<Case> cases = {
+        {"river|120|40", 120, 40, 30, 20, "river"},
+        {"river", 0, 0, 30, 20, "river"},
+        {"river|-30|10", -30, 10, 30, 20, "river"},
+        {"river|4294967396|0", 100, 0, 30, 20, "river"},
+        {"river|12a0|-4-0", 120, -40, 30, 20, "river"},
+        {"River|5|7|9", 5, 7, 30, 20, "River"},   // found whatever the case
+        {"lake|1|2", 1, 2, 7, 9, "lake"},
+    };
+    TextList lines;
+    for (const Case& c : cases) lines.push_back(c.Line);
+    world.Map("m", lines);
+    StartAndOpen("m");
+    ASSERT_EQ(Form2->Tiles.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Line);
+        const PictureTile* tile = world.Tile(i);
+        EXPECT_EQ(tile->Left(), cases[i].Left);
+        EXPECT_EQ(tile->Top(), cases[i].Top);
+        EXPECT_EQ(tile->Width(), cases[i].Width);
+        EXPECT_EQ(tile->Height(), cases[i].Height);
+        EXPECT_EQ(tile->Hint(), cases[i].Hint);
+        EXPECT_EQ(FromQString(Form2->ListBox1->item(int(i))->text()), cases[i].Hint);
+    }
+    EXPECT_EQ(Form2->MapLines, lines);
+}
+
+TEST_F(OpenMapTest, NothingLeftOfTheOriginCanBeScrolledIntoView) {
+    world.Map("m", {"river|-30|10"});
+    StartAndOpen("m");
+    Form1->ScrollTo(-100, -100);
+    EXPECT_EQ(Form1->HorzScrollPosition(), 0);
+    EXPECT_EQ(world.Tile(0)->Left(), -30);
+}
+
+TEST_F(OpenMapTest, OpeningAfterScrollingPlacesFromTheOrigin) {
+    world.Map("far", {"river|3000|2000"});
+    world.Map("near", {"river|120|40"});
+    StartAndOpen("far");
+    Form1->ScrollTo(500, 300);
+    ASSERT_EQ(Form1->HorzScrollPosition(), 500);
+    world.Open("near");
+    EXPECT_EQ(Form1->HorzScrollPosition(), 0);
+    EXPECT_EQ(Form1->VertScrollPosition(), 0);
+    EXPECT_EQ(world.Tile(0)->Left(), 120);
+    EXPECT_EQ(world.Tile(0)->Top(), 40);
+}
+
+TEST_F(OpenMapTest, NoSelectionAndNoHintsAfterOpening) {
+    world.Map("m", {"river|0|0", "river|40|0"});
+    StartAndOpen("m");
+    Form2->ListBox1->setCurrentRow(1);
+    ASSERT_EQ(SelectedIndex(Form2->ListBox1), 1);
+    for (PictureTile* tile : Form2->Tiles) tile->SetShowHint(true);
+    world.Open("m");
+    EXPECT_EQ(SelectedIndex(Form2->ListBox1), -1);
+    for (const PictureTile* tile : Form2->Tiles) EXPECT_FALSE(tile->ShowHint());
+}
+
+TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
+    world.RawPicture("text.bmp", "not a picture at all, only words");
+    std::string truncated = ReadBytes(world.folder.Path() + "/img/river.bmp");
+    world.RawPicture("short.bmp", truncated.substr(0, truncated.size() / 2));
+    std::string huge = truncated.substr(0, 54);
+    huge[18] = huge[19] = huge[20] = char(0xFF), huge[21] = 0x7F;  // width 2^31 - 1
+    world.RawPicture("huge.bmp", huge);
+    QImage png(4, 4, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    png.save(QString::fromStdString(ToUtf8(world.folder.Path() + "/img/png.bmp")), "PNG");
+    const TextList lines = {"river|1|1", "gone|2|2", "text|3|3", "short", "huge", "png", ":/pictures/error.png",
+                            "", "river|9|9"};
+    world.Map("m", lines);
+    world.Start({"empty"});
+    MessageBoxes boxes;
+    world.Open("m");
+    const std::string prefix = Text1251("Нет файла изображения:") + "\r";
+    const std::string img = world.folder.Path() + "/img/";
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{prefix + img + "gone.bmp", prefix + img + "text.bmp",
+                                                     prefix + img + "short.bmp", prefix + img + "huge.bmp",
+                                                     prefix + img + "png.bmp", prefix + ":/pictures/error.png",
+                                                     prefix}));
+    ASSERT_EQ(Form2->Tiles.size(), lines.size());
+    EXPECT_EQ(Form2->ListBox1->count(), int(lines.size()));
+    EXPECT_TRUE(world.errors.empty());
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_FALSE(world.Tile(i)->HasPicture()) << i;
+        EXPECT_EQ(world.Tile(i)->Width(), 0);
+    }
+    EXPECT_EQ(world.Tile(8)->Width(), 30);
+    EXPECT_EQ(world.Tile(8)->Left(), 9);
+}
+
+TEST_F(OpenMapTest, LeadingColonNamesNoFile) {
+    EXPECT_EQ(PicturePath(":/pictures/error.png"), ":/pictures/error.png");
+    EXPECT_FALSE(NamesPictureFile(":/pictures/error.png"));
+    EXPECT_FALSE(NamesPictureFile(""));
+    EXPECT_EQ(PicturePath(""), "");
+    TempProgramFolder folder;
+    EXPECT_EQ(PicturePath("river"), folder.Path() + "/img/river.bmp");
+    EXPECT_TRUE(NamesPictureFile(PicturePath("river")));
+}
+
+TEST_F(OpenMapTest, NumberBeyond64BitsEndsTheOpeningWithTheBalloonGone) {
+    world.Map("m", {"river|1|1", "river|99999999999999999999|0", "river|3|3"});
+    StartAndOpen("m");
+    ASSERT_EQ(world.errors.size(), 1u);
+    EXPECT_TRUE(world.errors[0].contains(QStringLiteral("99999999999999999999")));
+    EXPECT_EQ(balloon.back(), "");
+    // The line that failed is listed with its (empty) tile, as far as it got.
+    EXPECT_EQ(Form2->ListBox1->count(), 2);
+    ASSERT_EQ(Form2->Tiles.size(), 2u);
+    EXPECT_EQ(world.Tile(0)->Left(), 1);
+    EXPECT_FALSE(world.Tile(1)->HasPicture());
+    // Half read: nothing may write the file from what was made.
+    const std::string before = ReadBytes(world.MapPath("m"));
+    Form2->ListBox1->setCurrentRow(0);
+    Form2->Button19Click();
+    EXPECT_EQ(ReadBytes(world.MapPath("m")), before);
+}
+
+TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
+    world.Map("first", {"river|1|1", "river|2|2"});
+    world.Map("locked", {"river|5|5"});
+    StartAndOpen("first");
+    ASSERT_EQ(Form2->Tiles.size(), 2u);
+    QProcess holder;
+    holder.start(QString::fromStdString(HelperProcessPath()),
+                 {QStringLiteral("hold"), QString::fromStdString(ToUtf8(world.MapPath("locked"))), QStringLiteral("6")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    MessageBoxes boxes;
+    world.Open("locked");
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(world.MapPath("locked")), std::string::npos);
+    EXPECT_TRUE(Form2->MapLines.empty());
+    EXPECT_TRUE(Form2->Tiles.empty());
+    EXPECT_EQ(Form1->TileCount(), 0);
+    EXPECT_EQ(Form2->ListBox1->count(), 0);
+    EXPECT_TRUE(Form2->MapUnreadable);
+    // Editing now would write the previous map's lines under this path.
+    Form2->MoveField(10, 10);
+    EXPECT_FALSE(Form2->SaveMap());
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(ReadBytes(world.MapPath("locked")), "river|5|5\r\n");
+    world.Open("locked");
+    EXPECT_FALSE(Form2->MapUnreadable);
+    ASSERT_EQ(Form2->Tiles.size(), 1u);
+    EXPECT_EQ(world.Tile(0)->Left(), 5);
+}
+
+}  // namespace
