@@ -1,11 +1,105 @@
-// Picture commands.
+// Picture commands: add and delete picture lines, load a picture again, the
+// cutter, outlines and hints. Item i of ListBox1, line i of MapLines and tile
+// i of Tiles stay together: what is added goes at the end of all three, what
+// is deleted goes from all three at one index.
+#include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "app/listselection.h"
+#include "app/picturetile.h"
+#include "lib/inputdialog.h"
+#include "lib/messagebox.h"
+#include "lib/textlist.h"
+#include "platform/text1251.h"
 
-void TForm2::Button1Click() {}
-void TForm2::Button2Click() {}
-void TForm2::Button20Click() {}
-void TForm2::Button21Click() {}
-void TForm2::Button22Click() {}
-void TForm2::Button23Click() {}
-void TForm2::CheckBox1Click() {}
-void TForm2::OutlineTile(int) {}
+#include <QCheckBox>
+#include <QListWidget>
+
+namespace {
+
+// A tile slot may be empty when an opening stopped on a bad line.
+PictureTile* TileAt(const std::vector<PictureTile*>& tiles, int index) {
+    return index >= 0 && size_t(index) < tiles.size() ? tiles[size_t(index)] : nullptr;
+}
+
+}  // namespace
+
+void TForm2::Button1Click() {
+    const std::string text = InputFileName(Text1251("Открытие картинки"), Text1251("Введите имя файла:"));
+    if (text.empty()) return;
+    // The line is stored before its picture is looked for.
+    MapLines.push_back(text);
+    SaveMap();
+    ListBox1->addItem(ToQString(text));
+    Tiles.resize(MapLines.size(), nullptr);
+    CreateTile(int(MapLines.size()) - 1, text);
+}
+
+void TForm2::Button2Click() {
+    const int i = SelectedIndex(ListBox1);
+    if (i < 0) return;
+    const std::string line = GetTextLine(MapLines, i);
+    if (AskYesNo(Text1251("Хотите удалить?"), line) != 1) return;
+    delete ListBox1->takeItem(i);
+    // As after any deletion from the list, nothing is selected.
+    ListBox1->setCurrentRow(-1);
+    ListBox1->clearSelection();
+    DeleteTextLine(MapLines, i);
+    SaveMap();
+    if (size_t(i) < Tiles.size()) {
+        if (Tiles[size_t(i)]) Form1->DestroyTile(Tiles[size_t(i)]);
+        Tiles.erase(Tiles.begin() + i);
+    }
+    Tiles.resize(MapLines.size(), nullptr);
+}
+
+void TForm2::Button20Click() {
+    const int i = SelectedIndex(ListBox1);
+    if (i < 0 || !TileAt(Tiles, i)) return;
+    // The tile keeps its place: only its picture and hint come from the line.
+    LoadTilePicture(i, GetTextLine(MapLines, i));
+}
+
+void TForm2::Button21Click() {
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+}
+
+void TForm2::Button22Click() { OutlineTile(SelectedIndex(ListBox1)); }
+
+void TForm2::Button23Click() {
+    for (int i = 0; size_t(i) < MapLines.size(); ++i) OutlineTile(i);
+}
+
+void TForm2::CheckBox1Click() {
+    const bool show = CheckBox1->isChecked();
+    for (int i = 0; size_t(i) < MapLines.size(); ++i)
+        if (PictureTile* tile = TileAt(Tiles, i)) tile->SetShowHint(show);
+}
+
+void TForm2::OutlineTile(int index) {
+    PictureTile* tile = TileAt(Tiles, index);
+    if (!tile) return;
+    if (!tile->HasPicture()) tile->GiveBlankPicture();
+    QImage& picture = tile->Picture();
+    // A palette picture takes pixel indexes, not colours: give it real colours.
+    if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono ||
+        picture.format() == QImage::Format_MonoLSB)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width();
+    const int h = picture.height();
+    if (w <= 0 || h <= 0) return;
+    // Every pixel of the outer border, and only those: the frame the four
+    // lines (0,0)-(w-1,0)-(w-1,h-1)-(0,h-1)-(0,0) draw.
+    const QRgb red = qRgb(255, 0, 0);
+    for (int x = 0; x < w; ++x) {
+        picture.setPixel(x, 0, red);
+        picture.setPixel(x, h - 1, red);
+    }
+    for (int y = 0; y < h; ++y) {
+        picture.setPixel(0, y, red);
+        picture.setPixel(w - 1, y, red);
+    }
+    tile->Repaint();
+}

@@ -1,0 +1,315 @@
+// The picture commands of the map editor: adding and deleting picture lines,
+// loading a picture again, outlines, hints and the cutter button.
+#include "mapworld.h"
+
+#include "app/Unit3.h"
+#include "app/listselection.h"
+#include "app/picturepath.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types text into the next prompt and presses its OK button.
+void AnswerPrompt(const std::string& text, std::function<void()> after = {}) {
+    OnNextModal([text, after](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(ToQString(text));
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "OK") {
+                button->click();
+                break;
+            }
+        if (after) after();
+    });
+}
+
+struct SeenBox {
+    std::string Caption;
+    std::string Text;
+};
+
+// Presses button 1 ("Да") or 2 ("Нет") of the next message box.
+std::shared_ptr<SeenBox> AnswerBox(int button) {
+    auto seen = std::make_shared<SeenBox>();
+    OnNextModal([seen, button](QWidget* box) {
+        seen->Caption = FromQString(box->windowTitle());
+        if (const auto* text = box->findChild<QLabel*>(QStringLiteral("Text"))) seen->Text = FromQString(text->text());
+        box->findChild<QPushButton*>(QStringLiteral("Button%1").arg(button))->click();
+    });
+    return seen;
+}
+
+QStringList ListItems() {
+    QStringList items;
+    for (int i = 0; i < Form2->ListBox1->count(); ++i) items << Form2->ListBox1->item(i)->text();
+    return items;
+}
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+class PictureCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.Picture("a.bmp", 4, 3, Qt::blue);
+        world.Picture("b.bmp", 5, 2, Qt::blue);
+        world.Picture("c.bmp", 6, 7, Qt::blue);
+        Form3 = new TForm3;
+    }
+    void TearDown() override {
+        delete Form3;
+        Form3 = nullptr;
+    }
+    void StartWith(const TextList& lines) {
+        world.Map("m", lines);
+        world.Start({"m"});
+    }
+    void Select(int row) { Form2->ListBox1->setCurrentRow(row); }
+    std::string MapFile() const { return ReadBytes(world.MapPath("m")); }
+
+    MapWorld world;
+};
+
+TEST_F(PictureCommands, AddedTextBecomesLineItemAndTile) {
+    struct Case {
+        const char* Text;
+        QPoint Place;
+        QSize Size;
+        const char* Hint;
+    };
+    const std::vector<Case> cases = {
+        {"a", {0, 0}, {4, 3}, "a"},
+        {"b|120|40", {120, 40}, {5, 2}, "b"},
+        {"c|-3|4294967396", {-3, 100}, {6, 7}, "c"},
+    };
+    StartWith({"a|5|5"});
+    Select(0);
+    std::string file = "a|5|5\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        AnswerPrompt(c.Text);
+        Form2->Button1->click();
+        file += std::string(c.Text) + "\r\n";
+        EXPECT_EQ(MapFile(), file);
+        EXPECT_EQ(Form2->MapLines.back(), c.Text);
+        // The list shows the whole text, not only the name.
+        EXPECT_EQ(ListItems().back(), QString::fromUtf8(c.Text));
+        ASSERT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
+        const PictureTile* tile = Form2->Tiles.back();
+        EXPECT_EQ(QPoint(tile->Left(), tile->Top()), c.Place);
+        EXPECT_EQ(QSize(tile->Width(), tile->Height()), c.Size);
+        EXPECT_EQ(tile->Hint(), c.Hint);
+        EXPECT_EQ(SelectedIndex(Form2->ListBox1), 0);
+    }
+    EXPECT_EQ(Form1->TileCount(), 4);
+
+    // A cancelled prompt adds nothing.
+    OnNextModal([](QWidget* dialog) { dialog->close(); });
+    Form2->Button1->click();
+    EXPECT_EQ(Form2->MapLines.size(), 4u);
+    EXPECT_EQ(MapFile(), file);
+}
+
+TEST_F(PictureCommands, MissingPictureIsReportedAfterItsLineIsStored) {
+    StartWith({});
+    std::string fileWhenReported;
+    std::shared_ptr<SeenBox> box;
+    AnswerPrompt("nothing|1|2", [&] {
+        box = AnswerBox(1);
+        // Runs when the box is up: by then the file must hold the line.
+        QTimer::singleShot(0, [&] { fileWhenReported = MapFile(); });
+    });
+    Form2->Button1->click();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Text, Text1251("Нет файла изображения:") + "\r" + PicturePath("nothing"));
+    EXPECT_EQ(fileWhenReported, "nothing|1|2\r\n");
+    EXPECT_EQ(Form2->MapLines, TextList{"nothing|1|2"});
+    ASSERT_EQ(Form2->Tiles.size(), 1u);
+    EXPECT_FALSE(Form2->Tiles[0]->HasPicture());
+}
+
+TEST_F(PictureCommands, DeletingKeepsListLinesAndTilesInStep) {
+    StartWith({"a|0|0", "b|10|0", "c|20|0"});
+    const std::vector<PictureTile*> before = Form2->Tiles;
+
+    // "Нет" changes nothing.
+    Select(0);
+    AnswerBox(2);
+    Form2->Button2->click();
+    EXPECT_EQ(Form2->MapLines.size(), 3u);
+    EXPECT_EQ(Form2->Tiles, before);
+
+    Select(0);
+    auto box = AnswerBox(1);
+    Form2->Button2->click();
+    EXPECT_EQ(box->Caption, Text1251("Хотите удалить?"));
+    EXPECT_EQ(box->Text, "a|0|0");  // the whole line, as stored
+    EXPECT_EQ(Form2->MapLines, (TextList{"b|10|0", "c|20|0"}));
+    EXPECT_EQ(ListItems(), (QStringList{"b", "c"}));
+    EXPECT_EQ(Form2->Tiles, (std::vector<PictureTile*>{before[1], before[2]}));
+    EXPECT_EQ(Form1->TileCount(), 2);
+    EXPECT_EQ(Form2->Tiles[0]->Left(), 10);
+    EXPECT_EQ(MapFile(), "b|10|0\r\nc|20|0\r\n");
+    EXPECT_TRUE(Exists(world.folder.File("img/a.bmp")));  // the picture file stays
+
+    // Nothing is selected afterwards, so a second press asks nothing.
+    MessageBoxes boxes;
+    Form2->Button2->click();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(Form2->MapLines.size(), 2u);
+}
+
+TEST_F(PictureCommands, DeletingTheOnlyPictureLeavesAnEmptyMapFile) {
+    StartWith({"a|3|4"});
+    Select(0);
+    AnswerBox(1);
+    Form2->Button2->click();
+    EXPECT_TRUE(Exists(world.MapPath("m")));
+    EXPECT_EQ(MapFile(), "");
+    EXPECT_TRUE(Form2->Tiles.empty());
+    EXPECT_EQ(Form1->TileCount(), 0);
+    EXPECT_EQ(Form2->ListBox1->count(), 0);
+}
+
+TEST_F(PictureCommands, AddingBeforeAnyMapIsOpenedShowsTheTileAndWritesNothing) {
+    // A catalogue whose only name is empty: nothing opens.
+    world.Start({""});
+    ASSERT_TRUE(Form2->CurrentMapPath.empty());
+    const QStringList filesBefore = QDir(QString::fromStdString(ToUtf8(world.folder.Path()))).entryList(QDir::Files);
+    AnswerPrompt("b|7|8");
+    Form2->Button1->click();
+    EXPECT_EQ(ListItems(), QStringList{"b|7|8"});
+    ASSERT_EQ(Form2->Tiles.size(), 1u);
+    EXPECT_EQ(QPoint(Form2->Tiles[0]->Left(), Form2->Tiles[0]->Top()), QPoint(7, 8));
+    EXPECT_TRUE(Form2->Tiles[0]->HasPicture());
+    EXPECT_EQ(QDir(QString::fromStdString(ToUtf8(world.folder.Path()))).entryList(QDir::Files), filesBefore);
+}
+
+// Red on every pixel of the outer border, the picture's own colour inside.
+void ExpectFramed(const PictureTile* tile, QRgb inside) {
+    const QImage& picture = tile->Picture();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool border = x == 0 || y == 0 || x == picture.width() - 1 || y == picture.height() - 1;
+            ASSERT_EQ(picture.pixel(x, y), border ? kRed : inside) << x << "," << y;
+        }
+}
+
+TEST_F(PictureCommands, OutlineFramesTheSelectedPictureOnly) {
+    const std::vector<QSize> sizes = {{6, 4}, {1, 1}, {1, 5}, {7, 1}, {2, 2}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width() * 100 + size.height());
+        world.Picture("p.bmp", size.width(), size.height(), Qt::blue);
+        StartWith({"p", "a"});
+        const QImage other = Form2->Tiles[1]->Picture();
+        Form2->Button22->click();  // nothing selected
+        EXPECT_EQ(Form2->Tiles[0]->Picture().pixel(0, 0), kBlue);
+        Select(0);
+        Form2->Button22->click();
+        ExpectFramed(Form2->Tiles[0], kBlue);
+        Form2->Button22->click();  // the same frame again
+        ExpectFramed(Form2->Tiles[0], kBlue);
+        EXPECT_EQ(QSize(Form2->Tiles[0]->Width(), Form2->Tiles[0]->Height()), size);
+        EXPECT_EQ(Form2->Tiles[1]->Picture(), other);
+        // Only the picture in memory changes, never its file.
+        world.Stop();
+    }
+}
+
+TEST_F(PictureCommands, OutlineEveryPicture) {
+    {
+        MessageBoxes boxes;  // the missing picture's report
+        StartWith({"a|0|0", "missing", "c|9|9"});
+    }
+    Form2->Button23->click();
+    ExpectFramed(Form2->Tiles[0], kBlue);
+    ExpectFramed(Form2->Tiles[2], kBlue);
+    // A tile whose picture failed is 0 x 0: its blank picture has no pixel
+    // to frame, and it stays empty.
+    EXPECT_EQ(Form2->Tiles[1]->Width(), 0);
+    EXPECT_EQ(Form2->Tiles[1]->Height(), 0);
+
+    world.Stop();
+    StartWith({});
+    Form2->Button23->click();  // an empty map: nothing to do
+    EXPECT_EQ(Form1->TileCount(), 0);
+}
+
+TEST_F(PictureCommands, PalettePictureIsFramedInRed) {
+    QImage indexed(5, 4, QImage::Format_Indexed8);
+    indexed.setColorTable({kBlue, qRgb(0, 255, 0)});
+    indexed.fill(0);
+    indexed.save(QString::fromStdString(ToUtf8(world.folder.File("img/pal.bmp"))), "BMP");
+    StartWith({"pal"});
+    Select(0);
+    Form2->Button22->click();
+    ExpectFramed(Form2->Tiles[0], kBlue);
+}
+
+TEST_F(PictureCommands, LoadingAgainDropsTheOutlineAndKeepsThePlace) {
+    StartWith({"a|10|20", "b"});
+    Select(0);
+    Form2->Button22->click();
+    PictureTile* tile = Form2->Tiles[0];
+    tile->SetLeft(50);  // moved, not yet saved
+    Form2->Button20->click();
+    EXPECT_EQ(tile->Picture().pixel(0, 0), kBlue);
+    EXPECT_EQ(QPoint(tile->Left(), tile->Top()), QPoint(50, 20));
+
+    // A changed file is read again, size and all.
+    world.Picture("a.bmp", 9, 8, Qt::green);
+    Form2->Button20->click();
+    EXPECT_EQ(QSize(tile->Width(), tile->Height()), QSize(9, 8));
+
+    // A file gone: reported, and the tile keeps what it had.
+    Form2->Button22->click();
+    QFile::remove(QString::fromStdString(ToUtf8(world.folder.File("img/a.bmp"))));
+    {
+        MessageBoxes boxes;
+        Form2->Button20->click();
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{Text1251("Нет файла изображения:") + "\r" + PicturePath("a")});
+    }
+    ExpectFramed(tile, qRgb(0, 255, 0));
+}
+
+TEST_F(PictureCommands, HintsFollowTheCheckBoxOnlyWhenItIsClicked) {
+    StartWith({"a", "b"});
+    auto hints = [] {
+        std::vector<bool> shown;
+        for (const PictureTile* tile : Form2->Tiles) shown.push_back(tile->ShowHint());
+        return shown;
+    };
+    Form2->CheckBox1->click();
+    EXPECT_EQ(hints(), (std::vector<bool>{true, true}));
+    AnswerPrompt("c");
+    Form2->Button1->click();
+    EXPECT_TRUE(Form2->CheckBox1->isChecked());
+    EXPECT_EQ(hints(), (std::vector<bool>{true, true, false}));
+    Form2->CheckBox1->setChecked(false);  // not a click
+    EXPECT_EQ(hints(), (std::vector<bool>{true, true, false}));
+    Form2->CheckBox1->click();
+    EXPECT_EQ(hints(), (std::vector<bool>{true, true, true}));
+    Form2->CheckBox1->click();
+    EXPECT_EQ(hints(), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(PictureCommands, CutterButtonShowsTheCutterWithItsState) {
+    StartWith({});
+    Form3->CropRect = {1, 2, 3, 4};
+    Form2->Button21->click();
+    EXPECT_TRUE(Form3->isVisible());
+    Form3->close();
+    EXPECT_FALSE(Form3->isVisible());
+    Form2->Button21->click();
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_EQ(Form3->CropRect, (CropRectangle{1, 2, 3, 4}));
+    Form3->hide();
+}
+
+}  // namespace
