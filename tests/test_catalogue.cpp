@@ -1,0 +1,308 @@
+// The catalogue commands of the map editor: adding and deleting map names,
+// and the first prompt of start-up.
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "lib/paths.h"
+#include "platform/guarded.h"
+#include "platform/text1251.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QPushButton* FindButton(QWidget* dialog, const QString& caption) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (QString(button->text()).remove(QLatin1Char('&')) == caption) return button;
+    return nullptr;
+}
+
+QStringList LabelTexts(QWidget* dialog) {
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+}
+
+// What a modal window showed before the test acted on it.
+struct Shown {
+    bool Opened = false;
+    QString Title;
+    QStringList Labels;
+    QString FieldText;
+    bool OtherWindowVisible = false;
+};
+
+// Answers the next modal window: types into its field when text is given,
+// then presses the button with the caption (an empty caption: the close box).
+std::shared_ptr<Shown> Answer(const QString& caption, const QString& text = {}) {
+    auto shown = std::make_shared<Shown>();
+    OnNextModal([shown, caption, text](QWidget* modal) {
+        shown->Opened = true;
+        shown->Title = modal->windowTitle();
+        shown->Labels = LabelTexts(modal);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != modal && window->isVisible()) shown->OtherWindowVisible = true;
+        if (auto* field = modal->findChild<QLineEdit*>()) {
+            shown->FieldText = field->text();
+            if (!text.isEmpty()) field->setText(text);
+        }
+        if (caption.isEmpty())
+            modal->close();
+        else
+            FindButton(modal, caption)->click();
+    });
+    return shown;
+}
+
+class CatalogueCommands : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    std::string catalogue = folder.File(Text1251("Список карт.txt"));
+    std::vector<QString> errors;
+
+    void SetUp() override {
+        SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
+    }
+    void TearDown() override {
+        Stop();
+        SetStandardErrorSink({});
+        EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    }
+    // Creates the windows as the program entry does.
+    void Start() {
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+    }
+    void Stop() {
+        delete Form2;
+        delete Form1;
+        Form2 = nullptr;
+        Form1 = nullptr;
+    }
+    QStringList Items() const {
+        QStringList items;
+        for (int i = 0; i < Form2->ComboBox1->count(); ++i) items << Form2->ComboBox1->itemText(i);
+        return items;
+    }
+    // The command buttons, pressed as the user does.
+    void Add() { Form2->Button24->click(); }
+    void Delete() { Form2->Button25->click(); }
+};
+
+}  // namespace
+
+TEST_F(CatalogueCommands, AMissingCatalogueAsksBeforeAnyWindowShowsAndWritesTheName) {
+    auto prompt = Answer("OK", U("Моя карта"));
+    Start();
+    ASSERT_TRUE(prompt->Opened);
+    EXPECT_FALSE(prompt->OtherWindowVisible);
+    EXPECT_EQ(prompt->Title, "Test title");
+    EXPECT_TRUE(prompt->Labels.contains(U("Введите название карты:")));
+    EXPECT_EQ(prompt->FieldText, U("Карта"));
+
+    EXPECT_EQ(ReadBytes(catalogue), Text1251("Моя карта") + "\r\n");
+    EXPECT_EQ(Form2->CatalogueLines, TextList{Text1251("Моя карта")});
+    EXPECT_EQ(Items(), QStringList{U("Моя карта")});  // listed once
+    EXPECT_EQ(Form2->ComboBox1->currentText(), U("Моя карта"));
+    EXPECT_TRUE(Form2->isVisible());
+}
+
+TEST_F(CatalogueCommands, AcceptingThePromptUnchangedAddsKartaAndKeepsTheSelection) {
+    WriteBytes(catalogue, Text1251("Мир\r\n"));
+    Start();
+    auto prompt = Answer("OK");
+    Add();
+    ASSERT_TRUE(prompt->Opened);
+    EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\nКарта\r\n"));
+    EXPECT_EQ(Form2->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Карта")}));
+    EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Карта")}));
+    EXPECT_EQ(Form2->ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(Form2->ComboBox1->currentText(), U("Мир"));
+    // A new name has no map file until its first picture is added.
+    EXPECT_FALSE(Exists(folder.File(Text1251("Карта.txt"))));
+}
+
+TEST_F(CatalogueCommands, AddingToAnEmptySelectorSelectsNothingAndKeepsItsText) {
+    WriteBytes(catalogue, Text1251("Мир\r\n"));
+    Start();
+    Answer(U("Да"));
+    Delete();
+    ASSERT_EQ(Form2->ComboBox1->count(), 0);
+    Form2->ComboBox1->setEditText(U("набрано"));
+    Answer("OK", U("Река"));
+    Add();
+    EXPECT_EQ(Items(), QStringList{U("Река")});
+    EXPECT_EQ(Form2->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(Form2->ComboBox1->currentText(), U("набрано"));
+}
+
+TEST_F(CatalogueCommands, ACancelledOrEmptyPromptChangesNothing) {
+    const std::string before = Text1251("Мир\r\n");
+    WriteBytes(catalogue, before);
+    Start();
+    struct Case {
+        const char* Name;
+        QString Button, Text;
+    };
+    for (const Case& c : {Case{"cancel", U("Отмена"), {}}, Case{"close box", {}, {}}, Case{"blanks", "OK", "   "}}) {
+        auto prompt = Answer(c.Button, c.Text);
+        Add();
+        EXPECT_TRUE(prompt->Opened) << c.Name;
+        EXPECT_EQ(ReadBytes(catalogue), before) << c.Name;
+        EXPECT_EQ(Items(), QStringList{U("Мир")}) << c.Name;
+        EXPECT_EQ(Form2->CatalogueLines.size(), 1u) << c.Name;
+    }
+}
+
+// A duplicate name gives a second line and item; deleting removes the
+// selected position only.
+struct DuplicateCase {
+    int Selected;
+    const char* Remaining;  // the catalogue file afterwards, UTF-8
+};
+
+class DuplicateNames : public CatalogueCommands, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
+    WriteBytes(catalogue, Text1251("Карта\r\nМир\r\n"));
+    Start();
+    Answer("OK");
+    Add();
+    ASSERT_EQ(ReadBytes(catalogue), Text1251("Карта\r\nМир\r\nКарта\r\n"));
+    ASSERT_EQ(Items(), (QStringList{U("Карта"), U("Мир"), U("Карта")}));
+
+    Form2->ComboBox1->setCurrentIndex(GetParam().Selected);
+    auto question = Answer(U("Да"));
+    Delete();
+    ASSERT_TRUE(question->Opened);
+    EXPECT_EQ(question->Title, "Test title");
+    EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Карта\"?"))) << question->Labels.join("|").toStdString();
+    EXPECT_EQ(ReadBytes(catalogue), Text1251(GetParam().Remaining));
+    const TextList lines = SplitLines(Text1251(GetParam().Remaining));
+    EXPECT_EQ(Form2->CatalogueLines, lines);
+    ASSERT_EQ(Form2->ComboBox1->count(), int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Form2->ComboBox1->itemText(int(i)), ToQString(lines[i]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DuplicateNames,
+                         ::testing::Values(DuplicateCase{0, "Мир\r\nКарта\r\n"}, DuplicateCase{2, "Карта\r\nМир\r\n"}));
+
+TEST_F(CatalogueCommands, DeletingGoesOnOnlyOnYes) {
+    const std::string before = Text1251("Мир\r\nЕвропа\r\n");
+    WriteBytes(catalogue, before);
+    Start();
+    for (const QString& answer : {U("Нет"), QString()}) {
+        Form2->ComboBox1->setCurrentIndex(1);
+        auto question = Answer(answer);
+        Delete();
+        EXPECT_TRUE(question->Opened);
+        EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Европа\"?")));
+        EXPECT_EQ(ReadBytes(catalogue), before);
+        EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Европа")}));
+        EXPECT_EQ(Form2->ComboBox1->currentIndex(), 1);
+    }
+}
+
+TEST_F(CatalogueCommands, NothingSelectedDeletesNothingAndAsksNothing) {
+    const std::string before = Text1251("Мир\r\n");
+    WriteBytes(catalogue, before);
+    Start();
+    Form2->ComboBox1->setCurrentIndex(-1);
+    Form2->ComboBox1->setEditText(U("Мир"));
+    // Should a box open anyway, this closes it and tells.
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    watch.start(0);
+    Delete();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ReadBytes(catalogue), before);
+    EXPECT_EQ(Items(), QStringList{U("Мир")});
+}
+
+TEST_F(CatalogueCommands, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnDisk) {
+    const std::string mapFile = folder.File(Text1251("Мир.txt"));
+    const std::string picture = folder.File("img/a.bmp");
+    ForceFolders(folder.File("img"));
+    QImage image(4, 3, QImage::Format_RGB888);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(ToUtf8(picture)), "BMP"));
+    WriteBytes(mapFile, "a|5|6\r\n");
+    WriteBytes(catalogue, Text1251("Мир\r\nЕвропа\r\n"));
+    Start();
+    ASSERT_EQ(Form2->ListBox1->count(), 1);
+    ASSERT_EQ(Form2->Tiles.size(), 1u);
+    const std::string openPath = Form2->CurrentMapPath;
+
+    Form2->ComboBox1->setCurrentIndex(0);
+    Answer(U("Да"));
+    Delete();
+    EXPECT_EQ(ReadBytes(catalogue), Text1251("Европа\r\n"));
+    EXPECT_EQ(Items(), QStringList{U("Европа")});
+    // The selector keeps the deleted name as its text, with nothing selected.
+    EXPECT_EQ(Form2->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(Form2->ComboBox1->currentText(), U("Мир"));
+    EXPECT_EQ(Form2->CurrentMapPath, openPath);
+    EXPECT_EQ(Form2->MapLines, TextList{"a|5|6"});
+    EXPECT_EQ(Form2->ListBox1->count(), 1);
+    EXPECT_EQ(Form2->Tiles.size(), 1u);
+    EXPECT_EQ(ReadBytes(mapFile), "a|5|6\r\n");
+    EXPECT_TRUE(Exists(picture));
+
+    // Typing the name and opening it shows the map again.
+    Form2->ComboBox1->setEditText(U("Мир"));
+    Form2->Button26->click();
+    EXPECT_EQ(Form2->CurrentMapPath, openPath);
+    EXPECT_EQ(Form2->ListBox1->count(), 1);
+    EXPECT_EQ(Form2->Tiles.size(), 1u);
+}
+
+TEST_F(CatalogueCommands, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptReturnsAtTheNextStart) {
+    WriteBytes(catalogue, Text1251("Мир\r\n"));
+    Start();
+    Answer(U("Да"));
+    Delete();
+    ASSERT_TRUE(Exists(catalogue));
+    EXPECT_EQ(ReadBytes(catalogue), "");
+    EXPECT_TRUE(Form2->CatalogueLines.empty());
+    EXPECT_EQ(Form2->ComboBox1->count(), 0);
+
+    Stop();
+    auto prompt = Answer(U("Отмена"));
+    Start();
+    EXPECT_TRUE(prompt->Opened);
+    EXPECT_TRUE(prompt->Labels.contains(U("Введите название карты:")));
+    EXPECT_EQ(ReadBytes(catalogue), "");
+}
+
+TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
+    WriteBytes(catalogue, Text1251("Мир\r\n"));
+    Start();
+    // As start-up leaves it when another copy held the catalogue.
+    Form2->CatalogueUnreadable = true;
+    Answer("OK");
+    Add();
+    EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Карта")}));
+    Form2->ComboBox1->setCurrentIndex(0);
+    Answer(U("Да"));
+    Delete();
+    EXPECT_EQ(Items(), QStringList{U("Карта")});
+    EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
+}
