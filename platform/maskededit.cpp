@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +25,24 @@ private:
 
 }  // namespace
 
-MaskedEdit::MaskedEdit(QWidget* parent) : QLineEdit(parent) {}
+MaskedEdit::MaskedEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, &MaskedEdit::CutAtLineBreak);
+}
+
+void MaskedEdit::CutAtLineBreak() {
+    const QString current = text();
+    const auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    const auto firstBreak = std::find_if(current.begin(), current.end(), isBreak);
+    if (firstBreak == current.end()) return;
+    // The inserted text ends at the cursor: drop its lines after the first,
+    // keep what stood after it.
+    const int cut = int(firstBreak - current.begin());
+    const int resume = std::max(cursorPosition(), cut);
+    QString kept = current.left(cut) + current.mid(resume);
+    kept.erase(std::remove_if(kept.begin(), kept.end(), isBreak), kept.end());
+    setText(kept);
+    setCursorPosition(cut);
+}
 
 MaskedEdit::~MaskedEdit() {
     // Hand the edit back to the application's style before ours goes.

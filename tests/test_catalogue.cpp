@@ -306,3 +306,12 @@ TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
     EXPECT_EQ(Items(), QStringList{U("Карта")});
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
 }
+
+TEST_F(CatalogueCommands, APastedNameOfSeveralLinesAddsOneLine) {
+    WriteBytes(catalogue, Text1251("Мир\r\n"));
+    Start();
+    Answer("OK", U("Европа\r\nАзия"));
+    Add();
+    EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\nЕвропа\r\n"));
+    EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Европа")}));
+}

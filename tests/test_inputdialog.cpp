@@ -1,10 +1,12 @@
 // The multi-field input dialog and its prompts, driven as a user would.
 #include "lib/inputdialog.h"
 #include "platform/application.h"
+#include "platform/maskededit.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -473,5 +475,39 @@ TEST(MaxOfMinOf, KeepTheLargestAndSmallest) {
                                            {{LLONG_MIN, LLONG_MAX}, LLONG_MAX, LLONG_MIN}}) {
         EXPECT_EQ(MaxOf(c.Values), c.Max);
         EXPECT_EQ(MinOf(c.Values), c.Min);
+    }
+}
+
+// A field never holds a line break: a pasted or set text keeps its first line
+// and what stood after the insertion point stays.
+TEST(MaskedEdit, KeepsOnlyTheFirstLineOfWhatIsInserted) {
+    struct Case {
+        const char* Name;
+        QString Before;
+        int Cursor;
+        QString Inserted;
+        bool ByPaste;
+        QString After;
+    };
+    const std::vector<Case> cases = {
+        {"set", "", 0, "Река\r\nлишнее", false, "Река"},
+        {"set starting with a break", "", 0, "\nлишнее", false, ""},
+        {"typed in the middle", "XYZ", 2, "a\rb", false, "XYaZ"},
+        {"pasted in the middle", "XYZ", 2, "a\r\nb\r\nc", true, "XYaZ"},
+        {"tabs stay", "", 0, "a\tb", true, "a\tb"},
+    };
+    for (const Case& c : cases) {
+        MaskedEdit edit;
+        edit.setText(c.Before);
+        edit.setCursorPosition(c.Cursor);
+        if (c.ByPaste) {
+            QApplication::clipboard()->setText(c.Inserted);
+            edit.paste();
+        } else if (c.Before.isEmpty()) {
+            edit.setText(c.Inserted);
+        } else {
+            edit.insert(c.Inserted);
+        }
+        EXPECT_EQ(edit.text(), c.After) << c.Name;
     }
 }
