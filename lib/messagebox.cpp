@@ -184,5 +184,6 @@ uint8_t AskYesNo(const std::string& caption, const std::string& text) {
 void PlainMessage(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ToQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());  // the system's box has a bare OK button
     box.exec();
 }

@@ -18,9 +18,10 @@ QRgb Canvas::Pixel(int x, int y) const {
 
 void Canvas::FillRect(const QRect& rect, QRgb color) {
     const QRect area = rect.normalized() & image_.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
+    const QRgb value = color | 0xFF000000;
+    for (int y = area.top(), bottom = area.bottom(); y <= bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) line[x] = color | 0xFF000000;
+        std::fill(line + area.left(), line + area.right() + 1, value);
     }
 }
 
@@ -134,32 +135,35 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x1, int y1, int x
 
 void Canvas::FloodFill(int x, int y, QRgb border, QRgb fill) {
     border &= RGB_MASK;
+    fill |= 0xFF000000;
     if (!image_.rect().contains(x, y) || Pixel(x, y) == border) return;
     const int width = image_.width(), height = image_.height();
-    std::vector<bool> seen(size_t(width) * height, false);
-    std::vector<QPoint> stack{{x, y}};
+    auto* bits = reinterpret_cast<QRgb*>(image_.bits());
+    const qsizetype stride = image_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    std::vector<uint8_t> seen(size_t(width) * height, 0);
     auto open = [&](int px, int py) {
-        return px >= 0 && py >= 0 && px < width && py < height && !seen[size_t(py) * width + px] &&
-               Pixel(px, py) != border;
+        return !seen[size_t(py) * width + px] && (bits[py * stride + px] & RGB_MASK) != border;
     };
+    std::vector<QPoint> stack{{x, y}};
     while (!stack.empty()) {
         const QPoint seed = stack.back();
         stack.pop_back();
-        if (!open(seed.x(), seed.y())) continue;
+        const int row = seed.y();
+        if (!open(seed.x(), row)) continue;
         // Fill the whole run of the seed's row, then seed the rows above and below.
         int from = seed.x(), to = seed.x();
-        while (open(from - 1, seed.y())) --from;
-        while (open(to + 1, seed.y())) ++to;
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(seed.y()));
+        while (from > 0 && open(from - 1, row)) --from;
+        while (to + 1 < width && open(to + 1, row)) ++to;
         for (int px = from; px <= to; ++px) {
-            seen[size_t(seed.y()) * width + px] = true;
-            line[px] = fill | 0xFF000000;
+            seen[size_t(row) * width + px] = 1;
+            bits[row * stride + px] = fill;
         }
-        for (const int row : {seed.y() - 1, seed.y() + 1}) {
+        for (const int next : {row - 1, row + 1}) {
+            if (next < 0 || next >= height) continue;
             bool inRun = false;
             for (int px = from; px <= to; ++px) {
-                const bool isOpen = open(px, row);
-                if (isOpen && !inRun) stack.emplace_back(px, row);
+                const bool isOpen = open(px, next);
+                if (isOpen && !inRun) stack.emplace_back(px, next);
                 inRun = isOpen;
             }
         }
