@@ -8,6 +8,7 @@
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"
+#include "platform/textlabel.h"
 #include "platform/text1251.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <algorithm>
 #include <stdexcept>
 
 TForm3* Form3 = nullptr;
@@ -53,9 +55,13 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top,
     return button;
 }
 
+// Designer labels size themselves to their text, whatever the font's widths.
 QLabel* MakeLabel(QWidget* parent, const char* caption, int top, int width) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    auto* label = new TextLabel(parent);
     label->setGeometry(720, top, width, 13);
+    label->setText(QString::fromUtf8(caption));
+    label->AutoSize();
+    label->setAutoFillBackground(true);  // opaque over a large picture
     return label;
 }
 
@@ -126,7 +132,9 @@ void TForm3::CreateControls() {
         EdgeButtons[i] = MakeButton(this, kEdgeButtons[i].Caption, kEdgeButtons[i].Left, kEdgeButtons[i].Top, 33, 25);
     Button18 = MakeButton(this, "Сохранить...", 720, 216, 75, 25);
     CheckBox1 = new QCheckBox(QStringLiteral("Автовырезка картинок"), this);
-    CheckBox1->setGeometry(720, 248, 137, 17);
+    // Wider only when its caption needs more than the designed width.
+    CheckBox1->setGeometry(720, 248, std::max(137, CheckBox1->sizeHint().width()), 17);
+    CheckBox1->setAutoFillBackground(true);
     Edit1 = MakeMarginEdit(this, Label1, 272);
     Edit2 = MakeMarginEdit(this, Label2, 296);
     Edit3 = MakeMarginEdit(this, Label3, 320);
