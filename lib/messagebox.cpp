@@ -76,7 +76,7 @@ public:
 protected:
     // No button is the cancel button: Esc leaves the box open.
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Escape) {
             event->accept();
             return;
         }
