@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 
 namespace {
@@ -15,11 +18,17 @@ uint32_t g_errorMode = 0;
 namespace Application {
 
 void InitialisePlatform() {
-    // "MS Sans Serif" 8 pt has no Linux twin; a sans-serif face at 8 pt fits
-    // the controls' fixed sizes.
-    QFont font(QStringLiteral("Sans Serif"), 8);
+    // "MS Sans Serif" 8 pt has no Linux twin. Liberation Sans (Arial's
+    // metrics) at 8 pt fits every caption in the controls' fixed sizes, where
+    // the wider DejaVu Sans clips several; any sans-serif face stands in.
+    QFont font(QStringLiteral("Liberation Sans"), 8);
     font.setStyleHint(QFont::SansSerif);
     QApplication::setFont(font);
+    // The platform's own dialogs (the open-file dialog) speak Russian too.
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
     // A cutter's source picture can be far beyond Qt's default 128 MB; a
     // failed allocation is then an ordinary unreadable picture.
     QImageReader::setAllocationLimit(0);
