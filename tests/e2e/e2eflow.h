@@ -1,0 +1,68 @@
+#pragma once
+// The fixture of every flow: its own screen, a fresh program folder with a
+// copy of the program, and the steps a person takes with the program's
+// windows. Without Xvfb or xdotool the flows are skipped.
+
+#include "controls.h"
+#include "desktop.h"
+#include "programfolder.h"
+#include "runningprogram.h"
+#include "scene.h"
+#include "virtualscreen.h"
+
+#include <QByteArray>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+class E2eFlow : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual VirtualScreen::Options ScreenOptions() const { return {}; }
+
+    static QString Title() { return QStringLiteral("Землевид. Географическая карта"); }
+    static QString EditorTitle() { return QStringLiteral("Редактор карт"); }
+
+    // Starts the program and waits until the editor and the map view are shown.
+    testing::AssertionResult Start();
+    // Starts the program without waiting for its windows (a dialog may come first).
+    testing::AssertionResult Launch();
+    // Waits for the editor and the map view after a launch.
+    testing::AssertionResult WaitForMainWindows();
+
+    // Screen rectangles of client areas, and screen points of controls.
+    QRect ClientOf(WindowId window) const;
+    QRect MapView() const { return ClientOf(mapView_); }
+    QPoint At(WindowId window, const ControlPlace& control) const;
+    void Click(WindowId window, const ControlPlace& control) const;
+    void ClickEditor(const ControlPlace& control) const { Click(editor_, control); }
+
+    // A new window of the program titled title, once it holds the keyboard.
+    WindowId WaitForDialog(const QString& title) const;
+    // Opens the map selector's drop-down list and picks the item downs rows
+    // below the current one (above it when negative).
+    testing::AssertionResult ChooseInSelector(int downs) const;
+
+    // Polls screenshots until scene shows; the background is read at
+    // backgroundAt (screen), a place where nothing is drawn.
+    testing::AssertionResult WaitForScene(const ExpectedScene& scene, QPoint backgroundAt) const;
+    // Same, with the map view's bottom-left corner as the empty place.
+    testing::AssertionResult WaitForMapScene(const ExpectedScene& scene) const;
+    // Polls a file of the program folder until it holds exactly expected.
+    testing::AssertionResult WaitForFile(const QString& relative, const QByteArray& expected) const;
+
+    std::unique_ptr<VirtualScreen> screen_;
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<RunningProgram> program_;
+    WindowId editor_ = 0;
+    WindowId mapView_ = 0;
+};
+
+// Rectangles in failure messages as x, y, width x height.
+void PrintTo(const QRect& rect, std::ostream* out);
+
+// Bytes as text for a failure message: printable ASCII as is, the rest as \xNN.
+std::string Escaped(const QByteArray& bytes);

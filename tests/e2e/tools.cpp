@@ -1,0 +1,43 @@
+#include "tools.h"
+
+#include <QStandardPaths>
+#include <csignal>
+#include <sys/prctl.h>
+
+ToolOutput RunTool(const QString& program, const QStringList& arguments, const QString& display, int timeoutMs) {
+    QProcess process;
+    QProcessEnvironment environment = DisplayEnvironment(display);
+    environment.insert("LC_ALL", "C.UTF-8");  // the tools read and print UTF-8
+    process.setProcessEnvironment(environment);
+    DieWithParent(process);
+    process.start(program, arguments);
+    ToolOutput output;
+    if (!process.waitForStarted(timeoutMs)) return output;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return output;
+    }
+    output.Out = process.readAllStandardOutput();
+    output.Err = process.readAllStandardError();
+    output.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return output;
+}
+
+QProcessEnvironment DisplayEnvironment(const QString& display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    return environment;
+}
+
+void DieWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+QStringList MissingTools() {
+    QStringList missing;
+    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop", "setxkbmap", "import"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) missing << tool;
+    return missing;
+}
