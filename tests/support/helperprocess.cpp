@@ -2,16 +2,93 @@
 //   hold PATH SECONDS       keeps PATH exclusively locked for a while
 //   save PATH COUNT TAG     saves a list of lines naming TAG COUNT times
 //   load PATH COUNT         loads COUNT times, checks every load is whole
+//   race PATH SECONDS WRITER MAXROUNDS
+//                           loads, saves and loads again, round after round,
+//                           and reports every event with its times (see below)
+//   flicker PATH SECONDS HOLD_MS GAP_MS
+//                           locks whatever file PATH names exclusively for
+//                           HOLD_MS, lets go for GAP_MS, again and again
+#include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/random.h"
+#include "racecontent.h"  // beside this file
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+// Event lines of "race", printed when the run ends:
+//   S NUMBER ok|fail T0 T1          a save and whether the store reported success
+//   L WRITER NUMBER T0 T1           a load that saw a whole file
+//   L torn - T0 T1                  a load that saw anything else
+//   L missing - T0 T1               the store found no file
+//   L locked - T0 T1                the file stayed locked past the retries
+//   R REFUSED                       how many loads found the file locked at first
+int Race(const std::string& path, double seconds, const std::string& writer, long maxRounds) {
+    std::string report;
+    const int64_t deadline = RaceContent::Now() + int64_t(seconds * 1e9);
+    long refused = 0;
+    auto load = [&] {
+        // Whether the store will have to retry: someone holds the file now.
+        const int probe = open(FindFileNoCase(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            if (flock(probe, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) ++refused;
+            close(probe);
+        }
+        TextList lines = {"kept"};
+        const int64_t t0 = RaceContent::Now();
+        const bool read = LoadTextList(lines, path);
+        const int64_t t1 = RaceContent::Now();
+        std::string what;
+        if (!read)
+            what = lines.empty() ? "missing -" : "locked -";
+        else if (const RaceContent::Seen seen = RaceContent::Check(lines); seen.Whole)
+            what = seen.Writer + " " + std::to_string(seen.Number);
+        else
+            what = "torn -";
+        report += "L " + what + " " + std::to_string(t0) + " " + std::to_string(t1) + "\n";
+    };
+    for (long number = 1; number <= maxRounds && RaceContent::Now() < deadline; ++number) {
+        load();
+        const TextList lines = RaceContent::Lines(writer, number);
+        const int64_t t0 = RaceContent::Now();
+        const bool saved = SaveTextList(lines, path);
+        const int64_t t1 = RaceContent::Now();
+        report += "S " + std::to_string(number) + (saved ? " ok " : " fail ") + std::to_string(t0) + " " +
+                  std::to_string(t1) + "\n";
+        load();
+        load();
+    }
+    report += "R " + std::to_string(refused) + "\n";
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return 0;
+}
+
+int Flicker(const std::string& path, double seconds, int holdMs, int gapMs) {
+    const int64_t deadline = RaceContent::Now() + int64_t(seconds * 1e9);
+    long holds = 0;
+    while (RaceContent::Now() < deadline) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX) == 0) {
+            ++holds;
+            usleep(useconds_t(holdMs) * 1000);
+        }
+        if (fd >= 0) close(fd);
+        usleep(useconds_t(gapMs) * 1000);
+    }
+    std::printf("%ld\n", holds);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -46,5 +123,8 @@ int main(int argc, char** argv) {
         std::printf("%d\n", torn);
         return torn == 0 ? 0 : 1;
     }
+    if (command == "race" && argc == 6) return Race(path, std::atof(argv[3]), argv[4], std::atol(argv[5]));
+    if (command == "flicker" && argc == 6)
+        return Flicker(path, std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     return 2;
 }
