@@ -43,6 +43,7 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top,
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
+    Form2 = this;  // the handlers that start-up runs may reach the editor by its name
     // A fixed single border with no system menu, no minimise, maximise or close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Редактор карт"));

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -56,7 +58,12 @@ TEST(WindowLayout, EditorAtTheRightEdgeAndMapViewFillingTheRest) {
 TEST_F(StartUp, TheCatalogueFillsTheSelectorInOrderAndTheFirstMapOpens) {
     WriteBytes(catalogue, Text1251("Мир\r\nЕвропа\r\nАзия\r\n"));
     WriteBytes(folder.File(Text1251("Мир.txt")), "a|1|2\r\nb|3|4\r\n");
-    WriteBytes(folder.File("img/a.bmp"), "");
+    QDir().mkpath(QString::fromStdString(ToUtf8(folder.File("img"))));
+    for (const char* name : {"img/a.bmp", "img/b.bmp"}) {
+        QImage picture(4, 3, QImage::Format_RGB888);
+        picture.fill(Qt::green);
+        ASSERT_TRUE(picture.save(QString::fromStdString(ToUtf8(folder.File(name))), "BMP"));
+    }
     Start();
     EXPECT_EQ(SelectorItems(), (QStringList{"Мир", "Европа", "Азия"}));
     EXPECT_EQ(Form2->ComboBox1->currentText(), "Мир");
