@@ -23,5 +23,5 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
     const int top = 14;  // below the caption
     const int rowHeight = (height() - top - 2) / int(items_.size());
     for (size_t i = 0; i < items_.size(); ++i)
-        items_[i]->setGeometry(8, top + int(i) * rowHeight, width() - 16, rowHeight);
+        items_[i]->setGeometry(6, top + int(i) * rowHeight, width() - 8, rowHeight);
 }
