@@ -75,7 +75,7 @@ TEST_F(Startup, CatalogueNamesInTheSelectorOpenTheirMaps) {
     EXPECT_TRUE(WaitForMapScene(third));
 
     // The second has no file yet: an empty map.
-    ASSERT_TRUE(ChooseInSelector(-1));
+    ASSERT_TRUE(ChooseInSelector(1));
     ClickEditor(Editor::OpenMap);
     ExpectedScene second(MapView());
     second.Nothing({40, 30, 60, 40});

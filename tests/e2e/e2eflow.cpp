@@ -107,13 +107,13 @@ WindowId E2eFlow::WaitForDialog(const QString& title) const {
     return dialog;
 }
 
-testing::AssertionResult E2eFlow::ChooseInSelector(int downs) const {
+testing::AssertionResult E2eFlow::ChooseInSelector(int row) const {
     const std::vector<WindowId> known = desktop_->WindowsOf(program_->Pid());
     ClickEditor(Editor::SelectorArrow);
     const WindowId list = desktop_->WaitForNewWindowOf(program_->Pid(), known);
     if (!list) return testing::AssertionFailure() << "the drop-down list did not open";
-    for (int i = 0; i < downs; ++i) desktop_->Key("Down");
-    for (int i = 0; i > downs; --i) desktop_->Key("Up");
+    desktop_->Key("Home");
+    for (int i = 0; i < row; ++i) desktop_->Key("Down");
     desktop_->Key("Return");
     if (!desktop_->WaitUntilGone(list)) return testing::AssertionFailure() << "the drop-down list stayed open";
     return testing::AssertionSuccess();

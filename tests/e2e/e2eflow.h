@@ -41,9 +41,9 @@ protected:
 
     // A new window of the program titled title, once it holds the keyboard.
     WindowId WaitForDialog(const QString& title) const;
-    // Opens the map selector's drop-down list and picks the item downs rows
-    // below the current one (above it when negative).
-    testing::AssertionResult ChooseInSelector(int downs) const;
+    // Opens the map selector's drop-down list and picks row (from 0) with
+    // the keyboard.
+    testing::AssertionResult ChooseInSelector(int row) const;
 
     // Polls screenshots until scene shows; the background is read at
     // backgroundAt (screen), a place where nothing is drawn.

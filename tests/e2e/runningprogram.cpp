@@ -27,6 +27,12 @@ RunningProgram::~RunningProgram() {
     process_.waitForFinished(5000);
 }
 
+bool RunningProgram::Running() {
+    // Without an event loop QProcess learns of an exit only in a wait.
+    process_.waitForFinished(0);
+    return process_.state() == QProcess::Running;
+}
+
 QString RunningProgram::Output() const {
     QFile file(runtime_.path() + "/output.txt");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -16,7 +16,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool Started() const { return process_.processId() > 0; }
-    bool Running() const { return process_.state() == QProcess::Running; }
+    bool Running();
     long long Pid() const { return process_.processId(); }
     // What it printed so far, for a failure report.
     QString Output() const;

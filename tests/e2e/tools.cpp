@@ -1,10 +1,20 @@
 #include "tools.h"
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <cstdio>
 #include <csignal>
 #include <sys/prctl.h>
 
 ToolOutput RunTool(const QString& program, const QStringList& arguments, const QString& display, int timeoutMs) {
+    // ZEMLEVID_E2E_TRACE=1 lists every tool run with its time, to see where a flow waits.
+    static const bool trace = qEnvironmentVariableIsSet("ZEMLEVID_E2E_TRACE");
+    static QElapsedTimer clock;
+    if (trace) {
+        if (!clock.isValid()) clock.start();
+        std::fprintf(stderr, "%8lld ms  %s %s\n", (long long)clock.elapsed(), qPrintable(program),
+                     qPrintable(arguments.join(' ')));
+    }
     QProcess process;
     QProcessEnvironment environment = DisplayEnvironment(display);
     environment.insert("LC_ALL", "C.UTF-8");  // the tools read and print UTF-8

@@ -20,6 +20,13 @@ bool DisplayTaken(int number) {
            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
 }
 
+// The process that holds display number's lock, from the lock file.
+qint64 LockOwner(int number) {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    if (!lock.open(QIODevice::ReadOnly)) return 0;
+    return lock.readAll().trimmed().toLongLong();
+}
+
 }  // namespace
 
 VirtualScreen::VirtualScreen(const Options& options) {
@@ -35,22 +42,25 @@ bool VirtualScreen::StartOn(int number, const Options& options) {
     const QString display = QStringLiteral(":%1").arg(number);
     DieWithParent(xvfb_);
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-    // -displayfd 1: Xvfb writes the number to its output once it takes
-    // connections. -noreset: the keyboard layout and the work area survive
-    // the last client leaving.
+    // -noreset: the keyboard layout and the work area survive the last
+    // client leaving. Xvfb's lock file keeps two servers off one number.
     xvfb_.start("Xvfb", {display, "-screen", "0",
                          QStringLiteral("%1x%2x24").arg(options.Size.width()).arg(options.Size.height()),
-                         "-nolisten", "tcp", "-noreset", "-displayfd", "1"});
+                         "-nolisten", "tcp", "-noreset"});
     if (!xvfb_.waitForStarted(5000)) {
         error_ = "Xvfb did not start";
         return false;
     }
-    QByteArray announced;
-    const bool ready = WaitUntil([&] {
-        xvfb_.waitForReadyRead(50);
-        announced += xvfb_.readAllStandardOutput();
-        return announced.contains('\n') || xvfb_.state() == QProcess::NotRunning;
-    });
+    const bool ready = WaitUntil(
+        [&] {
+            // Without an event loop QProcess learns of an exit only in a wait.
+            xvfb_.waitForFinished(10);
+            if (xvfb_.state() == QProcess::NotRunning) return true;
+            // Ours only once the lock names it; then it takes connections.
+            return LockOwner(number) == xvfb_.processId() &&
+                   RunTool("xdotool", {"getdisplaygeometry"}, display).ExitCode == 0;
+        },
+        kWaitMs, 50);
     if (!ready || xvfb_.state() == QProcess::NotRunning) {
         // Taken meanwhile by someone else, most likely: try the next number.
         error_ = "Xvfb " + display + ": " + QString::fromLocal8Bit(xvfb_.readAllStandardError()).right(300);
