@@ -10,6 +10,7 @@
 #include "lib/textlist.h"
 #include "platform/text1251.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_demo: cannot read %s\n", argv[1]);
         return 1;
     }
-    const std::string folder = FromUtf8(argv[2]);
+    // Absolute, since the existence test moves the current directory.
+    const std::string folder = FromUtf8(QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString());
     ForceFolders(folder + "/img");
 
     const std::string catalogue = folder + "/" + Text1251("Список карт.txt");
