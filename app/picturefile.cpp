@@ -22,7 +22,8 @@ uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | u
 int32_t S32(const uint8_t* p) { return int32_t(U32(p)); }
 
 bool ReadWholeFile(const std::string& path, QByteArray& bytes) {
-    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in a picture's place must not hang the opening.
+    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 26;

@@ -91,6 +91,11 @@ private:
 // The one open box; a second call while it is up gets 3 at once.
 MessageBoxWindow* g_openBox = nullptr;
 
+MessageBoxSink& Sink() {
+    static MessageBoxSink sink;
+    return sink;
+}
+
 void PlayKindSound(SoundPlayer& player, uint8_t kind) {
     if (kind >= kSoundPaths.size()) return;
     const std::string path = ResolvePath(kSoundPaths[kind]);
@@ -108,6 +113,7 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     std::array<std::string, 3> captions = {button1, button2, button3};
     CloseUpCaptions(captions[0], captions[1], captions[2]);
     if (g_openBox) return 3;
+    if (Sink()) return Sink()(caption.empty() ? Application::Title() : caption, text, kind);
 
     auto box = std::make_unique<MessageBoxWindow>();
     g_openBox = box.get();
@@ -172,6 +178,8 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     pictures.reset();
     return box->Result();
 }
+
+void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
 
 uint8_t MessageOk(const std::string& caption, const std::string& text) {
     return ShowMessageBox(caption, text, "OK", "", "", 2);

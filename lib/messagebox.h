@@ -4,6 +4,7 @@
 // otherwise or when a box was already open).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string& button1,
@@ -11,3 +12,9 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
 uint8_t MessageOk(const std::string& caption, const std::string& text);
 uint8_t AskYesNo(const std::string& caption, const std::string& text);
 void PlainMessage(const std::string& caption, const std::string& text);
+
+// Replaces every library box (not PlainMessage) while set, for tests and tools
+// that must not stop at a modal box: the sink gets the caption (the title
+// when empty), the text and the kind, and gives the result. Empty: the boxes again.
+using MessageBoxSink = std::function<uint8_t(const std::string& caption, const std::string& text, uint8_t kind)>;
+void SetMessageBoxSink(MessageBoxSink sink);

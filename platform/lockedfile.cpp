@@ -43,7 +43,8 @@ SharedFileReader::~SharedFileReader() {
 
 bool SharedFileReader::TryOpen(const std::string& path1251) {
     if (fd_ >= 0) close(fd_);
-    fd_ = open(ToUtf8(path1251).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waiting in open: a FIFO or device in the file's place is refused below.
+    fd_ = open(ToUtf8(path1251).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return false;
     struct stat info {};
     if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || flock(fd_, LOCK_SH | LOCK_NB) != 0) {
@@ -85,7 +86,7 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251) {
 
     // Lock the file that is there now. Between our open and our lock another
     // copy may have replaced it; then the lock guards nothing and we try again.
-    lockFd_ = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    lockFd_ = open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block us
     if (lockFd_ >= 0) {
         struct stat locked {}, current {};
         if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0 || fstat(lockFd_, &locked) != 0 ||
