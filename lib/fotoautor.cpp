@@ -8,6 +8,8 @@
 #include "platform/text1251.h"
 
 #include <QApplication>
+#include "platform/dialogwindow.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -39,18 +41,6 @@ double SteadyDays() {
     return std::chrono::duration_cast<Days>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The author window closes by its button, Shift+Esc or its caption bar;
-// Esc alone, which a dialog takes as "cancel", does nothing here.
-class AuthorDialog : public QDialog {
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            event->accept();
-            return;
-        }
-        QDialog::keyPressEvent(event);
-    }
-};
 
 }  // namespace
 
@@ -122,7 +112,7 @@ std::unique_ptr<tFotoAutor> tFotoAutor::ShowAuthorWindow() {
 }
 
 void tFotoAutor::BuildAuthorWindow(const TNewForm& source) {
-    AuthorForm = new AuthorDialog;
+    AuthorForm = new DialogWindow;  // closes by its button, Shift+Esc or its caption bar
     Portrait = new ImageControl(AuthorForm);
     NoteText = new QLabel(AuthorForm);
     CloseButton = new QPushButton(AuthorForm);

@@ -7,6 +7,8 @@
 #include "platform/maskededit.h"
 #include "platform/text1251.h"
 
+#include "platform/dialogwindow.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -36,21 +38,6 @@ constexpr uint8_t kConfirmed = 1;
 constexpr uint8_t kNotConfirmed = 2;
 
 // "Отмена" is no cancel button, so Esc must not close the dialog either.
-class InputDialogWindow : public QDialog {
-public:
-    InputDialogWindow()
-        : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                               Qt::MSWindowsFixedSizeDialogHint) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            event->accept();
-            return;
-        }
-        QDialog::keyPressEvent(event);
-    }
-};
 
 template <class T>
 T EntryOrEmpty(const std::vector<T>& list, size_t index) {
@@ -118,7 +105,7 @@ void InputDialog(const std::string& caption, const TextLines& prompts, const Tex
             g_openDialog = nullptr;
         }
     } forgetDialog;
-    auto dialog = std::make_unique<InputDialogWindow>();
+    auto dialog = std::make_unique<DialogWindow>();
     g_openDialog = dialog.get();
     g_fields.clear();
     dialog->setWindowTitle(ToQString(caption.empty() ? Application::Title() : caption));

@@ -9,6 +9,8 @@
 #include "platform/text1251.h"
 #include "platform/textlabel.h"
 
+#include "platform/dialogwindow.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -60,10 +62,8 @@ void CloseUpCaptions(std::string& first, std::string& second, std::string& third
     } while (first.empty());
 }
 
-class MessageBoxWindow : public QDialog {
+class MessageBoxWindow : public DialogWindow {
 public:
-    MessageBoxWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
 
     uint8_t Result() const { return result_; }
     SoundPlayer& Player() { return player_; }
@@ -71,16 +71,6 @@ public:
     void Press(uint8_t position) {
         result_ = position;
         done(position);
-    }
-
-protected:
-    // No button is the cancel button: Esc leaves the box open.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            event->accept();
-            return;
-        }
-        QDialog::keyPressEvent(event);
     }
 
 private:
