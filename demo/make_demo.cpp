@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kTile = 256;
 
-struct MapSpec {
+struct DemoMap {
     const char* Name;      // map name, UTF-8
     const char* Prefix;    // picture name prefix, UTF-8
     QRect SourceRect;      // part of the source picture
@@ -32,14 +32,14 @@ bool SavePicture(const QImage& picture, const std::string& path) {
 }
 
 // Cuts the region into tiles of 256 pixels and writes the map's lines.
-bool MakeMap(const QImage& source, const MapSpec& spec, const std::string& folder) {
-    const QImage region = source.copy(spec.SourceRect)
-                              .scaled(spec.SourceRect.size() * spec.Scale, Qt::IgnoreAspectRatio,
+bool MakeMap(const QImage& source, const DemoMap& map, const std::string& folder) {
+    const QImage region = source.copy(map.SourceRect)
+                              .scaled(map.SourceRect.size() * map.Scale, Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation);
     TextList lines;
     for (int top = 0; top < region.height(); top += kTile) {
         for (int left = 0; left < region.width(); left += kTile) {
-            const std::string name = Text1251(spec.Prefix) + std::to_string(top / kTile + 1) + "-" +
+            const std::string name = Text1251(map.Prefix) + std::to_string(top / kTile + 1) + "-" +
                                      std::to_string(left / kTile + 1);
             const QImage piece = region.copy(left, top, std::min(kTile, region.width() - left),
                                              std::min(kTile, region.height() - top));
@@ -47,7 +47,7 @@ bool MakeMap(const QImage& source, const MapSpec& spec, const std::string& folde
             lines.push_back(name + "|" + std::to_string(left) + "|" + std::to_string(top));
         }
     }
-    return SaveTextList(lines, folder + "/" + Text1251(spec.Name) + ".txt");
+    return SaveTextList(lines, folder + "/" + Text1251(map.Name) + ".txt");
 }
 
 }  // namespace
@@ -70,12 +70,12 @@ int main(int argc, char** argv) {
     const std::string catalogue = folder + "/" + Text1251("Список карт.txt");
     // The whole world at the source's size, and Europe enlarged three times.
     const int w = source.width(), h = source.height();
-    const MapSpec maps[] = {
+    const DemoMap maps[] = {
         {"Весь мир", "мир-", QRect(0, 0, w, h), 1},
         {"Европа", "европа-", QRect(w * 165 / 360, h * 18 / 180, w * 60 / 360, h * 37 / 180), 3},
     };
     TextList names;
-    for (const MapSpec& map : maps) {
+    for (const DemoMap& map : maps) {
         if (!MakeMap(source, map, folder)) {
             std::fprintf(stderr, "make_demo: cannot write the map %s\n", map.Name);
             return 1;
