@@ -8,16 +8,6 @@
 
 namespace {
 
-// xdotool takes a POSIX regular expression: a title is matched literally.
-QString ExactTitlePattern(const QString& title) {
-    QString pattern = "^";
-    for (const QChar c : title) {
-        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c)) pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "$";
-}
-
 bool Contains(const std::vector<WindowId>& windows, WindowId window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
@@ -36,7 +26,24 @@ std::vector<WindowId> Desktop::Search(const QStringList& arguments) const {
 }
 
 std::vector<WindowId> Desktop::WindowsTitled(const QString& title) const {
-    return Search({"--name", ExactTitlePattern(title)});
+    // Every shown top-level window; no window manager means no frames between.
+    std::vector<WindowId> titled;
+    for (WindowId window : Search({"--maxdepth", "1", ""}))
+        if (Title(window) == title) titled.push_back(window);
+    return titled;
+}
+
+std::optional<QString> Desktop::Title(WindowId window) const {
+    // The UTF-8 title that desktops show. WM_NAME, which xdotool's --name
+    // reads, holds the title in the program's locale encoding, and in a
+    // "C" locale that is not the text at all.
+    const ToolOutput output = RunTool("xprop", {"-id", QString::number(window), "-notype", "_NET_WM_NAME"}, display_);
+    const QString text = QString::fromUtf8(output.Out).trimmed();
+    const qsizetype start = text.indexOf(" = \"");
+    if (output.ExitCode != 0 || start < 0 || !text.endsWith('"')) return std::nullopt;
+    QString title = text.mid(start + 4, text.size() - start - 5);
+    title.replace("\\\"", "\"").replace("\\\\", "\\");
+    return title;
 }
 
 std::vector<WindowId> Desktop::WindowsOf(long long pid) const {

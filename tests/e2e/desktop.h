@@ -25,6 +25,7 @@ public:
     // Shown windows of the process pid.
     std::vector<WindowId> WindowsOf(long long pid) const;
     std::optional<WindowPlace> Place(WindowId window) const;
+    std::optional<QString> Title(WindowId window) const;
 
     // Waits for a shown window titled title that is none of besides; 0 when
     // none came.
