@@ -19,7 +19,9 @@ constexpr ControlPlace SelectorArrow{48 + 249 - 16, 8, 14, 21};  // the drop-dow
 constexpr ControlPlace AddMap{8, 32, 75, 25};
 constexpr ControlPlace DeleteMap{88, 32, 75, 25};
 constexpr ControlPlace OpenMap{192, 32, 107, 25};
-constexpr ControlPlace FirstPicture{10, 66, 100, 11};  // the top row of the picture list
+// Rows of the picture list, 13 pixels each.
+constexpr ControlPlace FirstPicture{10, 66, 100, 11};
+constexpr ControlPlace SecondPicture{10, 79, 100, 11};
 constexpr ControlPlace AddPicture{144, 64, 75, 25};
 constexpr ControlPlace DeletePicture{224, 64, 75, 25};
 // The two choices of "Перемещать" share the group's height below its caption.
@@ -31,7 +33,10 @@ constexpr ControlPlace Right1{168, 192, 33, 25}, Right10{200, 192, 33, 25}, Righ
     Right1000{264, 192, 33, 25};
 constexpr ControlPlace Down1{136, 216, 33, 25}, Down10{136, 240, 33, 25}, Down100{136, 264, 33, 25},
     Down1000{136, 288, 33, 25};
+constexpr ControlPlace ReloadPicture{176, 160, 121, 25};
 constexpr ControlPlace PictureCutter{8, 224, 121, 25};
+constexpr ControlPlace Outline{8, 256, 97, 25};
+constexpr ControlPlace OutlineAll{104, 256, 25, 25};
 constexpr ControlPlace SaveCoordinates{8, 288, 121, 25};
 }  // namespace Editor
 

@@ -1,5 +1,6 @@
-// A map on the map view: pictures at their pixels, then one picked in the
-// picture list, nudged with the step buttons and its coordinates saved.
+// A map on the map view: pictures at their pixels; one picked in the
+// picture list, nudged with the step buttons and its coordinates saved;
+// outlines, reloading and deleting a picture.
 
 #include "e2eflow.h"
 
@@ -99,6 +100,68 @@ TEST_F(MapFlow, NudgedPictureSavedAsExactBytes) {
     saved.Picture(forest, {408, 160});
     saved.Picture(lake, {110, 300});
     EXPECT_TRUE(WaitForMapScene(saved));
+}
+
+// The picture with a one-pixel red frame on its outer border.
+QImage Outlined(QImage picture) {
+    const QRgb red = qRgb(255, 0, 0);
+    for (int x = 0; x < picture.width(); ++x) {
+        picture.setPixel(x, 0, red);
+        picture.setPixel(x, picture.height() - 1, red);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        picture.setPixel(0, y, red);
+        picture.setPixel(picture.width() - 1, y, red);
+    }
+    return picture;
+}
+
+TEST_F(MapFlow, PicturesOutlinedReloadedAndDeleted) {
+    const QImage river = PatternPicture({60, 50}, 10);
+    const QImage forest = PatternPicture({80, 60}, 11);
+    const QImage lake = PatternPicture({40, 30}, 12);
+    folder_->WritePicture(QStringLiteral("river"), river);
+    folder_->WritePicture(QStringLiteral("Лес"), forest);
+    folder_->WritePicture(QStringLiteral("Озеро"), lake);
+    folder_->WriteMap(kMap, {QStringLiteral("river|120|40"), QStringLiteral("Лес|300|60"), QStringLiteral("Озеро|10|300")});
+    ASSERT_TRUE(Start());
+
+    ClickEditor(Editor::FirstPicture);
+    ClickEditor(Editor::Outline);
+    ExpectedScene one(MapView());
+    one.Picture(Outlined(river), {120, 40});
+    one.Picture(forest, {300, 60});
+    one.Picture(lake, {10, 300});
+    EXPECT_TRUE(WaitForMapScene(one));
+
+    ClickEditor(Editor::OutlineAll);
+    ExpectedScene all(MapView());
+    all.Picture(Outlined(river), {120, 40});
+    all.Picture(Outlined(forest), {300, 60});
+    all.Picture(Outlined(lake), {10, 300});
+    EXPECT_TRUE(WaitForMapScene(all));
+
+    // The frame lives only in memory: reloading the file takes it away.
+    ClickEditor(Editor::ReloadPicture);
+    ExpectedScene reloaded(MapView());
+    reloaded.Picture(river, {120, 40});
+    reloaded.Picture(Outlined(forest), {300, 60});
+    reloaded.Picture(Outlined(lake), {10, 300});
+    EXPECT_TRUE(WaitForMapScene(reloaded));
+
+    ClickEditor(Editor::SecondPicture);
+    ClickEditor(Editor::DeletePicture);
+    const WindowId box = WaitForDialog(QStringLiteral("Хотите удалить?"));
+    ASSERT_NE(box, 0u) << "no question came up";
+    Click(box, MessageBoxButton(ClientOf(box).size(), 2, 0));
+    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap),
+                            Lines1251({QStringLiteral("river|120|40"), QStringLiteral("Озеро|10|300")})));
+    ExpectedScene deleted(MapView());
+    deleted.Picture(river, {120, 40});
+    deleted.Picture(Outlined(lake), {10, 300});
+    deleted.Nothing({300, 60, 80, 60});
+    EXPECT_TRUE(WaitForMapScene(deleted));
+    EXPECT_TRUE(folder_->ReadBytes(QStringLiteral("img/Лес.bmp"))) << "the picture file stays";
 }
 
 }  // namespace
