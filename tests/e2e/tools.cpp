@@ -41,8 +41,8 @@ QProcessEnvironment DisplayEnvironment(const QString& display) {
     return environment;
 }
 
-void DieWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+void DieWithParent(QProcess& process, int signal) {
+    process.setChildProcessModifier([signal] { prctl(PR_SET_PDEATHSIG, signal); });
 }
 
 QStringList MissingTools() {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 
 struct ToolOutput {
     int ExitCode = -1;  // -1: did not start or did not finish in time
@@ -20,9 +21,9 @@ ToolOutput RunTool(const QString& program, const QStringList& arguments, const Q
 // The inherited environment pointed at display, with Qt on X11.
 QProcessEnvironment DisplayEnvironment(const QString& display);
 
-// Makes a started child die with the test, so nothing is left behind when a
-// test is killed.
-void DieWithParent(QProcess& process);
+// Makes a started child get signal when the test dies, so nothing is left
+// behind when a test is killed. Xvfb wants SIGTERM to remove its lock file.
+void DieWithParent(QProcess& process, int signal = SIGKILL);
 
 // The tools that are needed but not installed.
 QStringList MissingTools();

@@ -4,6 +4,7 @@
 #include "tools.h"
 
 #include <QFile>
+#include <csignal>
 
 namespace {
 
@@ -40,7 +41,7 @@ VirtualScreen::VirtualScreen(const Options& options) {
 
 bool VirtualScreen::StartOn(int number, const Options& options) {
     const QString display = QStringLiteral(":%1").arg(number);
-    DieWithParent(xvfb_);
+    DieWithParent(xvfb_, SIGTERM);
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
     // -noreset: the keyboard layout and the work area survive the last
     // client leaving. Xvfb's lock file keeps two servers off one number.
