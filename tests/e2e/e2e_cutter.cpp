@@ -6,6 +6,8 @@
 
 #include "polling.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace {
@@ -45,7 +47,7 @@ TEST_F(CutterFlow, CutPictureSavedIntoImgOpensOnAMap) {
     const QImage source = PatternPicture({120, 90}, 9);
     // Outside the program folder's img, under a Cyrillic name, as a user's file.
     const QString sourcePath = folder_->FilePath(QStringLiteral("снимки/Земля.bmp"));
-    folder_->WriteBytes(QStringLiteral("снимки/.keep"), {});
+    QDir().mkpath(QFileInfo(sourcePath).path());
     ASSERT_TRUE(source.convertToFormat(QImage::Format_RGB888).save(sourcePath, "BMP"));
     ASSERT_TRUE(Start());
 
