@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/guarded.h"
 #include "platform/radiogroup.h"
+#include "platform/shorteneditems.h"
 #include "platform/text1251.h"
 
 #include <QCheckBox>
@@ -72,6 +73,7 @@ void TForm2::CreateControls() {
     Button26 = MakeButton(this, "Перейти (открыть)", 192, 32, 107, 25);
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(8, 64, 121, 121);
+    ListBox1->setItemDelegate(new ShortenedItemDelegate(ListBox1));  // a name of megabytes stays quick
     Button1 = MakeButton(this, "Добавить", 144, 64, 75, 25);
     Button2 = MakeButton(this, "Удалить", 224, 64, 75, 25);
     RadioGroup1 = new RadioGroup(QStringLiteral("Перемещать"),

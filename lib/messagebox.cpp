@@ -3,6 +3,7 @@
 #include "lib/newform.h"
 #include "lib/paths.h"
 #include "platform/application.h"
+#include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/imagecontrol.h"
 #include "platform/soundplayer.h"
@@ -121,7 +122,7 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     label->setObjectName(QStringLiteral("Text"));
     label->resize(kLabelWrapWidth, label->height());
     label->SetWordWrap(true);
-    label->setText(ToQString(text));
+    label->setText(BoxText(ToQString(text)));
     label->move(kind == 4 ? kIconLeft : kIconLeft + kIconSize + 8, 8);
     label->AutoSize();
 

@@ -1,6 +1,7 @@
 #include "platform/guarded.h"
 
 #include "platform/application.h"
+#include "platform/boxtext.h"
 #include "platform/text1251.h"
 
 #include <QApplication>
@@ -20,7 +21,8 @@ void ShowStandardError(const QString& message) {
         Sink()(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ToQString(Application::Title()), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, ToQString(Application::Title()), BoxText(message), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);  // a file name is no markup
     box.exec();
 }
 
