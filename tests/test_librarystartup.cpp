@@ -36,7 +36,7 @@ int HintLifetime() {
 // meanwhile would be the old one.
 void HideHint() {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return ShownHint() == nullptr; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ShownHint() == nullptr; }, 5000));
 }
 
 class HintTest : public ::testing::Test {
