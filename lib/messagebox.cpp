@@ -51,14 +51,10 @@ QImage IconOfKind(const TNewForm& pictures, uint8_t kind) {
 void CloseUpCaptions(std::string& first, std::string& second, std::string& third) {
     do {
         if (first.empty()) {
-            first = second;
-            second = third;
-            third.clear();
+            first.swap(second);  // moves, where copies of the emptied strings upset GCC's overflow check
+            second.swap(third);
         }
-        if (second.empty()) {
-            second = third;
-            third.clear();
-        }
+        if (second.empty()) second.swap(third);
         if (first.empty() && second.empty() && third.empty()) first = " ";
     } while (first.empty());
 }

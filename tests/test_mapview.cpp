@@ -133,7 +133,7 @@ TEST_F(MapViewTest, HintShowsOnlyWhenTheTopmostTileSwitchesItOn) {
     under->SetShowHint(true);
     auto hintAt = [&](QPoint point) {
         QToolTip::hideText();  // goes after a short fade
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         QHelpEvent event(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
         QApplication::sendEvent(view.viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
