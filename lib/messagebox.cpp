@@ -51,11 +51,11 @@ QImage IconOfKind(const TNewForm& pictures, uint8_t kind) {
 void CloseUpCaptions(std::string& first, std::string& second, std::string& third) {
     do {
         if (first.empty()) {
-            first.swap(second);  // moves, where copies of the emptied strings upset GCC's overflow check
+            first.swap(second);
             second.swap(third);
         }
         if (second.empty()) second.swap(third);
-        if (first.empty() && second.empty() && third.empty()) first = " ";
+        if (first.empty() && second.empty() && third.empty()) first.assign(1, ' ');
     } while (first.empty());
 }
 
