@@ -39,14 +39,10 @@ public:
     // Starts the windows with a catalogue of the given maps; the first opens.
     void Start(const std::vector<std::string>& catalogue) {
         SaveTextList(catalogue, folder.Path() + "/" + Text1251("Список карт.txt"));
-        Form1 = new TForm1;
-        Form2 = new TForm2;
+        StartProgramWindows();
     }
     void Stop() {
-        delete Form2;
-        delete Form1;
-        Form2 = nullptr;
-        Form1 = nullptr;
+        StopProgramWindows();
     }
 
     // Opens a map as the open button does; an escaping error goes to errors.

@@ -82,14 +82,10 @@ protected:
     }
     // Creates the windows as the program entry does.
     void Start() {
-        Form1 = new TForm1;
-        Form2 = new TForm2;
+        StartProgramWindows();
     }
     void Stop() {
-        delete Form2;
-        delete Form1;
-        Form2 = nullptr;
-        Form1 = nullptr;
+        StopProgramWindows();
     }
     QStringList Items() const {
         QStringList items;

@@ -30,15 +30,11 @@ protected:
         SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
     }
     void TearDown() override {
-        delete Form2;
-        delete Form1;
-        Form2 = nullptr;
-        Form1 = nullptr;
+        StopProgramWindows();
         SetStandardErrorSink({});
     }
     void Start() {
-        Form1 = new TForm1;
-        Form2 = new TForm2;
+        StartProgramWindows();
     }
     QStringList SelectorItems() const {
         QStringList items;

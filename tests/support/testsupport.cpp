@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "platform/executable.h"
 #include "platform/text1251.h"
 
@@ -54,4 +56,16 @@ void OnNextModal(std::function<void(QWidget* modal)> action) {
 std::string HelperProcessPath() {
     const char* dir = std::getenv("ZEMLEVID_TEST_HELPERS");
     return std::string(dir ? dir : ".") + "/test_helper_process";
+}
+
+void StartProgramWindows() {
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+}
+
+void StopProgramWindows() {
+    delete Form2;
+    delete Form1;
+    Form2 = nullptr;
+    Form1 = nullptr;
 }

@@ -31,5 +31,10 @@ bool Exists(const std::string& path1251);
 // a few seconds); the action usually clicks a button or types into it.
 void OnNextModal(std::function<void(QWidget* modal)> action);
 
+// Creates the map view and the editor as the program entry does (the editor's
+// creation runs start-up), and destroys them again.
+void StartProgramWindows();
+void StopProgramWindows();
+
 // Path of the helper program the tests start as another process.
 std::string HelperProcessPath();
