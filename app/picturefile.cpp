@@ -4,6 +4,7 @@
 #include "platform/text1251.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +22,16 @@ uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 int32_t S32(const uint8_t* p) { return int32_t(U32(p)); }
 
-bool ReadWholeFile(const std::string& path, QByteArray& bytes) {
+// Reads the file, or its first limit bytes; size gets the whole file's size.
+bool ReadFile(const std::string& path, QByteArray& bytes, int64_t& size, int64_t limit = INT64_MAX) {
     // O_NONBLOCK: a FIFO in a picture's place must not hang the opening.
     const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 26;
     if (ok) {
-        bytes.resize(qsizetype(info.st_size));
+        size = info.st_size;
+        bytes.resize(qsizetype(std::min<int64_t>(size, limit)));
         qsizetype done = 0;
         while (ok && done < bytes.size()) {
             const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
@@ -51,10 +54,11 @@ struct BmpHeader {
     uint32_t Compression = 0;
 };
 
-bool ReadHeader(const QByteArray& bytes, BmpHeader& header) {
+// bytes: the file's first bytes (at least the header, when the file has it);
+// size: the whole file's size.
+bool ReadHeader(const QByteArray& bytes, int64_t size, BmpHeader& header) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const int64_t size = bytes.size();
-    if (size < 26 || p[0] != 'B' || p[1] != 'M') return false;
+    if (bytes.size() < 26 || p[0] != 'B' || p[1] != 'M') return false;
     header.PixelOffset = U32(p + 10);
     header.InfoSize = U32(p + 14);
     if (header.InfoSize == 12) {  // the old OS/2 header
@@ -63,7 +67,7 @@ bool ReadHeader(const QByteArray& bytes, BmpHeader& header) {
         header.Planes = U16(p + 22);
         header.BitCount = U16(p + 24);
     } else {
-        if (header.InfoSize < 40 || size < 14 + 40) return false;
+        if (header.InfoSize < 40 || bytes.size() < 14 + 40) return false;
         header.Width = S32(p + 18);
         header.Height = S32(p + 22);
         header.Planes = U16(p + 26);
@@ -105,9 +109,10 @@ bool ReadPlain24(const QByteArray& bytes, const BmpHeader& header, QImage& pictu
 bool LoadPictureFile(const std::string& path, QImage& picture) {
     if (!NamesPictureFile(path)) return false;
     QByteArray bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    int64_t size = 0;
+    if (!ReadFile(path, bytes, size)) return false;
     BmpHeader header;
-    if (!ReadHeader(bytes, header)) return false;
+    if (!ReadHeader(bytes, size, header)) return false;
     if (header.InfoSize >= 40 && header.Planes == 1 && header.BitCount == 24 && header.Compression == 0)
         return ReadPlain24(bytes, header, picture);
     // Palettes, 16 and 32 bits, bit fields, run lengths: Qt's reader, from
@@ -115,5 +120,20 @@ bool LoadPictureFile(const std::string& path, QImage& picture) {
     QImage image;
     if (!image.loadFromData(bytes, "BMP") || image.isNull()) return false;
     picture = std::move(image);
+    return true;
+}
+
+bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
+    if (!NamesPictureFile(path)) return false;
+    QByteArray bytes;
+    int64_t size = 0;
+    if (!ReadFile(path, bytes, size, 14 + 40)) return false;
+    BmpHeader header;
+    if (!ReadHeader(bytes, size, header)) return false;
+    info.Width = int(header.Width);
+    info.Height = int(header.Height < 0 ? -header.Height : header.Height);
+    // Only the plain 24-bit kind is read here from the header alone; Qt's
+    // reader may still refuse the others.
+    info.Settled = header.InfoSize >= 40 && header.Planes == 1 && header.BitCount == 24 && header.Compression == 0;
     return true;
 }

@@ -10,3 +10,17 @@
 // three bytes a pixel (Format_BGR888); other BMPs as Qt reads them. On
 // failure picture is left as it was.
 bool LoadPictureFile(const std::string& path, QImage& picture);
+
+// What a BMP's header and the file's size tell without decoding the pixels.
+struct PictureInfo {
+    int Width = 0;
+    int Height = 0;
+    // True when header and size settle that LoadPictureFile will succeed
+    // (as long as the file does not change); false when only decoding can
+    // tell, as for run-length pictures.
+    bool Settled = false;
+};
+
+// Reads only the header of the BMP at path (the file's real path, 1251).
+// False when the header already shows that LoadPictureFile would fail.
+bool ReadPictureInfo(const std::string& path, PictureInfo& info);
