@@ -2,6 +2,7 @@
 // and the map selector together; no map file is made, deleted or opened.
 #include "app/Unit2.h"
 
+#include "app/refusedsave.h"
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
@@ -13,7 +14,7 @@ void TForm2::Button24Click() {
     const std::string name = InputValue("", Text1251("Введите название карты:"), Text1251("Карта"));
     if (name.empty()) return;
     CatalogueLines.push_back(name);
-    SaveCatalogue();
+    const bool refused = !SaveCatalogue() && CatalogueUnreadable;
     // Qt selects the first item put into an empty selector; the selection
     // and the typed text must stay as they were.
     const int index = ComboBox1->currentIndex();
@@ -23,6 +24,7 @@ void TForm2::Button24Click() {
         ComboBox1->setCurrentIndex(index);
         ComboBox1->setEditText(text);
     }
+    if (refused) TellCatalogueNotSaved(CataloguePath);
 }
 
 void TForm2::Button25Click() {
@@ -31,7 +33,7 @@ void TForm2::Button25Click() {
     const std::string name = FromQString(ComboBox1->itemText(index));
     if (AskYesNo("", Text1251("Вы хотите удалить \"") + name + "\"?") != 1) return;
     DeleteTextLine(CatalogueLines, index);
-    SaveCatalogue();
+    const bool refused = !SaveCatalogue() && CatalogueUnreadable;
     // The selector keeps its text with nothing selected, so a second press
     // cannot delete the next name unasked and the text still names the map
     // that is shown.
@@ -39,4 +41,5 @@ void TForm2::Button25Click() {
     ComboBox1->removeItem(index);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(text);
+    if (refused) TellCatalogueNotSaved(CataloguePath);
 }

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "app/listselection.h"
 #include "app/picturetile.h"
+#include "app/refusedsave.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
 
@@ -70,5 +71,5 @@ void TForm2::Button19Click() {
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "|%d|%d", x, y);
     MapLines[size_t(i)] = name + numbers;
-    SaveMap();
+    if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath);
 }

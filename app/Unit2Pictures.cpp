@@ -7,6 +7,7 @@
 #include "app/Unit3.h"
 #include "app/listselection.h"
 #include "app/picturetile.h"
+#include "app/refusedsave.h"
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
@@ -29,10 +30,11 @@ void TForm2::Button1Click() {
     if (text.empty()) return;
     // The line is stored before its picture is looked for.
     MapLines.push_back(text);
-    SaveMap();
+    const bool refused = !SaveMap() && MapUnreadable;
     ListBox1->addItem(ToQString(text));
     Tiles.resize(MapLines.size(), nullptr);
     CreateTile(int(MapLines.size()) - 1, text);
+    if (refused) TellMapNotSaved(CurrentMapPath);
 }
 
 void TForm2::Button2Click() {
@@ -45,12 +47,13 @@ void TForm2::Button2Click() {
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
     DeleteTextLine(MapLines, i);
-    SaveMap();
+    const bool refused = !SaveMap() && MapUnreadable;
     if (size_t(i) < Tiles.size()) {
         if (Tiles[size_t(i)]) Form1->DestroyTile(Tiles[size_t(i)]);
         Tiles.erase(Tiles.begin() + i);
     }
     Tiles.resize(MapLines.size(), nullptr);
+    if (refused) TellMapNotSaved(CurrentMapPath);
 }
 
 void TForm2::Button20Click() {

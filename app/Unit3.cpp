@@ -3,8 +3,10 @@
 #include "app/croppicture.h"
 #include "app/cutterimage.h"
 #include "app/picturefile.h"
+#include "app/picturefinder.h"
 #include "app/picturepath.h"
 #include "lib/inputdialog.h"
+#include "lib/openfiledialog.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"
@@ -12,7 +14,6 @@
 #include "platform/text1251.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,10 +152,33 @@ void TForm3::SetTabOrder() {
 void TForm3::ConnectHandlers() {
     ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     ConnectGuarded(Button18, &QPushButton::clicked, this, &TForm3::Button18Click);
+    using Handler = void (TForm3::*)();
+    constexpr std::array<Handler, 16> kEdgeHandlers = {
+        &TForm3::Button2Click,  &TForm3::Button3Click,  &TForm3::Button4Click,  &TForm3::Button5Click,
+        &TForm3::Button6Click,  &TForm3::Button7Click,  &TForm3::Button8Click,  &TForm3::Button9Click,
+        &TForm3::Button10Click, &TForm3::Button11Click, &TForm3::Button12Click, &TForm3::Button13Click,
+        &TForm3::Button14Click, &TForm3::Button15Click, &TForm3::Button16Click, &TForm3::Button17Click,
+    };
     for (size_t i = 0; i < EdgeButtons.size(); ++i)
-        connect(EdgeButtons[i], &QPushButton::clicked, this,
-                [this, i] { RunGuarded([&] { EdgeButtonClick(int(i)); }); });
+        ConnectGuarded(EdgeButtons[i], &QPushButton::clicked, this, kEdgeHandlers[i]);
 }
+
+void TForm3::Button2Click() { EdgeButtonClick(0); }
+void TForm3::Button3Click() { EdgeButtonClick(1); }
+void TForm3::Button4Click() { EdgeButtonClick(2); }
+void TForm3::Button5Click() { EdgeButtonClick(3); }
+void TForm3::Button6Click() { EdgeButtonClick(4); }
+void TForm3::Button7Click() { EdgeButtonClick(5); }
+void TForm3::Button8Click() { EdgeButtonClick(6); }
+void TForm3::Button9Click() { EdgeButtonClick(7); }
+void TForm3::Button10Click() { EdgeButtonClick(8); }
+void TForm3::Button11Click() { EdgeButtonClick(9); }
+void TForm3::Button12Click() { EdgeButtonClick(10); }
+void TForm3::Button13Click() { EdgeButtonClick(11); }
+void TForm3::Button14Click() { EdgeButtonClick(12); }
+void TForm3::Button15Click() { EdgeButtonClick(13); }
+void TForm3::Button16Click() { EdgeButtonClick(14); }
+void TForm3::Button17Click() { EdgeButtonClick(15); }
 
 void TForm3::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -166,12 +190,9 @@ void TForm3::ShowCrop(int32_t left, int32_t top, int32_t width, int32_t height) 
 }
 
 void TForm3::Button1Click() {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Картинки (*.bmp)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    LoadPicture(FromQString(dialog.selectedFiles().first()));
+    const QString file = ChooseFileToOpen(this, QStringLiteral("Картинки (*.bmp)"));
+    if (file.isEmpty()) return;
+    LoadPicture(FromQString(file));
 }
 
 void TForm3::LoadPicture(const std::string& path) {
@@ -242,12 +263,14 @@ void TForm3::Button18Click() {
 }
 
 void TForm3::SavePicture(const std::string& name) {
-    // Where the map view looks for a picture of that name.
+    // Where the map view looks for a picture of that name: into the folders
+    // and over the file that are there whatever their letter case.
     const std::string path = PicturePath(name);
     setWindowTitle(ToQString(path));
-    if (NamesPictureFile(path)) ForceFolders(ExtractFolder(path));
+    const std::string target = PictureFinder().WritePath(path);
+    if (NamesPictureFile(target)) ForceFolders(ExtractFolder(target));
     if (!Image1->HasPicture()) return;  // nothing loaded yet: nothing to write
     const QImage& picture = Image1->Picture();
     if (picture.isNull()) throw std::runtime_error(Text1251("Вырезка пуста, картинка не записана:\n") + path);
-    WritePicture(picture, path);
+    WritePicture(picture, target);
 }

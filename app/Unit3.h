@@ -54,7 +54,24 @@ public:
     // The automatic cut: presses the edge buttons for the margins in Edit1 to
     // Edit4, as a load does.
     void AutoCut();
-    // An edge button: index 0 .. 15 for Button2 .. Button17.
+    // The edge buttons, each moving one edge by its step.
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+    void Button16Click();
+    void Button17Click();
+    // What an edge button does: index 0 .. 15 for Button2 .. Button17.
     void EdgeButtonClick(int index);
     // "Сохранить...": asks for a name, then SavePicture.
     void Button18Click();

@@ -1,5 +1,7 @@
 #pragma once
-// Where a map's pictures live: "<program folder>/img/<name>.bmp".
+// Where a map's pictures live: "<program folder>/img/<name>.bmp". A '\' in the
+// name separates folders as '/' does. Find the file with PictureFinder, which
+// also ignores letter case as Windows does.
 //
 // A name whose first character is a colon is not made into an img path: it
 // comes back unchanged and names no picture file at all. Loading it reports

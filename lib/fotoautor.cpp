@@ -2,6 +2,7 @@
 
 #include "lib/authordata.h"
 #include "lib/newform.h"
+#include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/imagecontrol.h"
 #include "platform/keystate.h"
@@ -155,7 +156,7 @@ void tFotoAutor::BuildAuthorWindow(const TNewForm& source) {
     NoteText->setWordWrap(true);
     NoteText->setGeometry(kNoteMargin, kNoteMargin, Portrait->x() - 2 * kNoteMargin,
                           CloseButton->y() - 2 * kNoteMargin);
-    NoteText->setText(ToQString(AuthorData::AuthorNote()));
+    NoteText->setText(ShownLines(ToQString(AuthorData::AuthorNote())));
 
     ConnectGuarded(CloseTimer, &QTimer::timeout, this, &tFotoAutor::PollCloseKeys);
     CloseTimer->setInterval(kPollInterval);

@@ -2,6 +2,7 @@
 
 #include "lib/hintpicture.h"
 #include "platform/application.h"
+#include "platform/boxtext.h"
 #include "platform/canvas.h"
 #include "platform/imagecontrol.h"
 #include "platform/text1251.h"
@@ -64,7 +65,7 @@ void tHint::Redraw() {
     palette.setColor(QPalette::WindowText, ColorToRgb(uint32_t(fontColor_)));
     label_->setPalette(palette);
     label_->setAutoFillBackground(true);
-    label_->setText(ToQString(text_));
+    label_->setText(ShownLines(ToQString(text_)));
     label_->AutoSize();
     label_->raise();
 

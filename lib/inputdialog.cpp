@@ -1,8 +1,10 @@
 #include "lib/inputdialog.h"
 
 #include "lib/messagebox.h"
+#include "lib/openfiledialog.h"
 #include "lib/textlist.h"
 #include "platform/application.h"
+#include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/maskededit.h"
 #include "platform/text1251.h"
@@ -10,7 +12,6 @@
 #include "platform/dialogwindow.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -44,13 +45,7 @@ T EntryOrEmpty(const std::vector<T>& list, size_t index) {
     return index < list.size() ? list[index] : T{};
 }
 
-// Texts break lines at CR, LF or CR LF; Qt's text layout breaks only at LF.
-QString DisplayText(const std::string& text1251) {
-    QString text = ToQString(text1251);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
+QString DisplayText(const std::string& text1251) { return ShownLines(ToQString(text1251)); }
 
 // The size of a prompt that wraps at wrapWidth: the width of its longest line
 // and the height of all its lines. An empty prompt still takes one line.
@@ -209,11 +204,9 @@ std::string InputFileName(const std::string& caption, const std::string& prompt,
 }
 
 void BrowseFileName(QPushButton* sender) {
-    QFileDialog dialog(sender ? sender->window() : nullptr);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QStringList files = dialog.selectedFiles();
+    const QString file = ChooseFileToOpen(sender ? sender->window() : nullptr);
     // Always the first field, whichever row the button stands on.
-    if (!files.isEmpty() && !g_fields.empty()) g_fields.front()->setText(files.front());
+    if (!file.isEmpty() && !g_fields.empty()) g_fields.front()->setText(file);
 }
 
 std::string TrimSpaces(const std::string& text) {

@@ -118,7 +118,7 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     label->setObjectName(QStringLiteral("Text"));
     label->resize(kLabelWrapWidth, label->height());
     label->SetWordWrap(true);
-    label->setText(BoxText(ToQString(text)));
+    label->setText(ShownLines(BoxText(ToQString(text))));
     label->move(kind == 4 ? kIconLeft : kIconLeft + kIconSize + 8, 8);
     label->AutoSize();
 
@@ -177,7 +177,7 @@ uint8_t AskYesNo(const std::string& caption, const std::string& text) {
 }
 
 void PlainMessage(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ToQString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ShownLines(ToQString(text)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // the system's box has a bare OK button
     box.exec();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,17 +147,49 @@ void ForceFolders(const std::string& folder) {
     CreateFolder(folder);
 }
 
+std::string FoldCase1251(std::string text) {
+    static const std::array<unsigned char, 256> kSmall = [] {
+        std::array<unsigned char, 256> small{};
+        for (int byte = 0; byte < 256; ++byte) small[size_t(byte)] = (unsigned char)byte;
+        for (int byte = 'A'; byte <= 'Z'; ++byte) small[size_t(byte)] = (unsigned char)(byte + 0x20);
+        for (int byte = 0xC0; byte <= 0xDF; ++byte) small[size_t(byte)] = (unsigned char)(byte + 0x20);
+        // The capitals outside the two alphabets and their small letters:
+        // Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ.
+        constexpr std::array<std::pair<unsigned char, unsigned char>, 15> kPairs = {{
+            {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
+            {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
+            {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
+        }};
+        for (const auto& [capital, smallLetter] : kPairs) small[capital] = smallLetter;
+        return small;
+    }();
+    for (char& c : text) c = char(kSmall[static_cast<unsigned char>(c)]);
+    return text;
+}
+
 NoCaseFolder::NoCaseFolder(std::string folder) : folder_(std::move(folder)) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder_, entries)) return;
     for (const FolderEntry& entry : entries) {
-        // The first of several names equal but for case wins, as a search would.
-        if (IsAcceptedFileAttribute(entry.Attributes)) files_.emplace(LowerCase1251(entry.Name), entry.Name);
+        Names* names = IsAcceptedFileAttribute(entry.Attributes) ? &files_
+                       : entry.Attributes == FileAttribute::Directory ? &folders_
+                                                                      : nullptr;
+        if (!names) continue;
+        // The first of several names equal but for case stands for all of
+        // them; an exact name is found by its own key below.
+        names->emplace(FoldCase1251(entry.Name), entry.Name);
+        names->emplace('/' + entry.Name, entry.Name);  // no name holds a '/'
     }
 }
 
-std::string NoCaseFolder::Find(const std::string& name) const {
+std::string NoCaseFolder::Lookup(const Names& names, const std::string& name) const {
     if (name.empty() || name.find_first_of("*?/\\") != std::string::npos) return {};
-    const auto found = files_.find(LowerCase1251(name));
-    return found == files_.end() ? std::string() : folder_ + kPathSeparator + found->second;
+    auto found = names.find('/' + name);
+    if (found == names.end()) found = names.find(FoldCase1251(name));
+    if (found == names.end()) return {};
+    return (folder_ == "/" ? std::string() : folder_) + kPathSeparator + found->second;
 }
+
+std::string NoCaseFolder::Find(const std::string& name) const { return Lookup(files_, name); }
+
+std::string NoCaseFolder::FindFolder(const std::string& name) const { return Lookup(folders_, name); }

@@ -41,16 +41,30 @@ std::string ResolveRelative(std::string relative, std::string base);
 // Creates every missing folder along the path; failures are passed over.
 void ForceFolders(const std::string& folder);
 
-// One listing of a folder, for finding many files in it whatever their case
-// without listing the folder again for each.
+// Letter case as Windows ignores it when it opens a file: every letter of
+// the 1251 code page that has a case pair is made small (Ё, Ї, Ў, Ђ and the
+// rest, besides Latin and the Russian alphabet). Only the stand-in for
+// Windows' own file look-up folds this way; names the program compares
+// itself go through LowerCase1251.
+std::string FoldCase1251(std::string text);
+
+// One listing of a folder, for finding many files and sub-folders in it
+// whatever their case (FoldCase1251) without listing the folder again for each.
+// A name that matches exactly wins over one that differs only in case.
 class NoCaseFolder {
 public:
     explicit NoCaseFolder(std::string folder);
     // The real path of the file called name in this folder, or empty.
     std::string Find(const std::string& name) const;
+    // The real path of the sub-folder called name, or empty.
+    std::string FindFolder(const std::string& name) const;
     const std::string& Folder() const { return folder_; }
 
 private:
+    using Names = std::unordered_map<std::string, std::string>;  // folded name -> real name
+    std::string Lookup(const Names& names, const std::string& name) const;
+
     std::string folder_;
-    std::unordered_map<std::string, std::string> files_;  // lower-case name -> real name
+    Names files_;
+    Names folders_;
 };

@@ -18,3 +18,18 @@ QString BoxText(const QString& text) {
     const qsizetype tail = CharBoundary(text, text.size() - kTail);
     return text.left(head) + QStringLiteral(" … ") + text.mid(tail);
 }
+
+QString ShownLines(const QString& text) {
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    QString lines;
+    lines.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\r')) {
+            lines += text[i];
+            continue;
+        }
+        lines += QLatin1Char('\n');
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+    }
+    return lines;
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace {
 
@@ -20,6 +21,24 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path finally names: a symbolic link is followed to its target
+// (a relative target is taken from the link's folder), so that a save writes
+// the file the link points to and keeps the link. A target that does not
+// exist yet is where the new file goes. Empty for a loop of links.
+std::string FollowLinks(std::string path) {
+    constexpr int kMaxLinks = 40;  // as many as the system itself follows
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(size_t(PATH_MAX), '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || size_t(length) >= target.size()) return {};
+        target.resize(size_t(length));
+        path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return {};
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -83,6 +102,8 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251) {
     failed_ = false;
     target_ = ToUtf8(path1251);
     if (target_.empty() || target_.back() == '/') return false;
+    target_ = FollowLinks(target_);
+    if (target_.empty()) return false;
 
     // Lock the file that is there now. Between our open and our lock another
     // copy may have replaced it; then the lock guards nothing and we try again.

@@ -3,7 +3,8 @@
 // sharing modes: a reader holds a shared lock, a writer an exclusive one, and
 // neither waits for the other: a refused lock is a failed attempt that the
 // caller may retry. A save never touches the old file until the new text is
-// complete on disk; it then replaces it in one rename.
+// complete on disk; it then replaces it in one rename. A save through a
+// symbolic link replaces the file the link points to and keeps the link.
 
 #include <cstddef>
 #include <string>

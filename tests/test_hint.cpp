@@ -143,6 +143,18 @@ TEST_F(HintWindow, ShowsThePictureOfItsMeasuredLabel) {
     }
 }
 
+// A CR, CR LF or LF in the text starts a line; the balloon grows to the lines.
+TEST_F(HintWindow, LineBreaksStartNewLines) {
+    const QSize oneLine = tHint("first", 10, 10, 0, 0, 0, 4).Label()->size();
+    const QSize twoLines = tHint("first\nsecond", 10, 10, 0, 0, 0, 4).Label()->size();
+    ASSERT_GT(twoLines.height(), oneLine.height());
+    for (const char* text : {"first\rsecond", "first\r\nsecond"}) {
+        tHint hint(text, 10, 10, 0, 0, 0, 4);
+        EXPECT_EQ(hint.Label()->size(), twoLines) << text;
+        EXPECT_EQ(hint.Window()->size(), LayOutHint(twoLines, 4).Client) << text;
+    }
+}
+
 TEST_F(HintWindow, TakesNoInputAndStaysOnTop) {
     tHint hint("x", 0, 0, 0, 0, 0, 4);
     const Qt::WindowFlags flags = hint.Window()->windowFlags();

@@ -3,6 +3,7 @@
 
 #include "lib/messagebox.h"
 #include "lib/newform.h"
+#include "platform/boxtext.h"
 #include "platform/imagecontrol.h"
 #include "platform/soundplayer.h"
 #include "platform/text1251.h"
@@ -115,6 +116,47 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"LongTextKindFour", Words(200), "OK", "", "", 4, 1},
                       LayoutCase{"WideWord", "/" + std::string(300, 'x') + " tail", "OK", "", "", 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShownLines, EveryKindOfLineBreakBecomesOneNewLine) {
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"a\rb", "a\nb"},          {"a\r\nb", "a\nb"},     {"a\nb", "a\nb"},
+        {"a\r\rb", "a\n\nb"},      {"a\n\rb", "a\n\nb"},   {"a\r\n\r\nb", "a\n\nb"},
+        {"\ra\r", "\na\n"},        {"a\r\n", "a\n"},       {"no break", "no break"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownLines(c.text), c.shown) << c.text.toStdString();
+}
+
+// The program's own messages break lines with a lone CR (the missing picture,
+// a map held by another program); Windows files bring CR LF. Each starts a
+// line, and the box is laid out for the lines, exactly as for LF.
+TEST(MessageBox, CarriageReturnsStartNewLines) {
+    auto labelOf = [](const std::string& text) {
+        QRect geometry;
+        QString shown;
+        WithBox([&] { return MessageOk("", text); }, [&](QWidget* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("Text"));
+            geometry = label->geometry();
+            shown = label->text();
+            Click(box, 1);
+        });
+        return std::make_pair(geometry, shown);
+    };
+    const std::string first = Text1251("Нет файла изображения:");
+    const std::string path = "/home/user/zemlevid/img/" + std::string(40, 'p') + ".bmp";
+    const QRect oneLine = labelOf(first).first;
+    const QRect twoLines = labelOf(first + "\n" + path).first;
+    ASSERT_GT(twoLines.height(), oneLine.height());
+    for (const std::string& breakText : {std::string("\r"), std::string("\r\n")}) {
+        const auto [geometry, shown] = labelOf(first + breakText + path);
+        EXPECT_EQ(geometry, twoLines) << (breakText == "\r" ? "CR" : "CR LF");
+        EXPECT_EQ(shown, ToQString(first) + QLatin1Char('\n') + ToQString(path));
+    }
+}
 
 TEST(MessageBox, ShortTextGivesTheNarrowestBox) {
     BoxShape shape;

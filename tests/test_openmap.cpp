@@ -186,7 +186,7 @@ TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
     world.Start({"empty"});
     MessageBoxes boxes;
     world.Open("m");
-    const std::string prefix = Text1251("Нет файла изображения:") + "\r";
+    const std::string prefix = Text1251("Нет файла изображения:") + "\n";  // the box's second line
     const std::string img = world.folder.Path() + "/img/";
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{prefix + img + "gone.bmp", prefix + img + "text.bmp",
                                                      prefix + img + "short.bmp", prefix + img + "huge.bmp",

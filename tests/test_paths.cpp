@@ -102,6 +102,52 @@ TEST_F(FileExistence, OneListingFindsManyNames) {
     EXPECT_EQ(NoCaseFolder(folder.File("nowhere")).Find("river.bmp"), "");
 }
 
+// Every 1251 letter with a case pair folds to its small letter, as Windows
+// ignores case when it opens a file; everything else stays. Unicode's own
+// small forms are the measure.
+TEST(FoldCase1251, EveryLetterWithACasePairFolds) {
+    std::string all(256, '\0');
+    for (int byte = 0; byte < 256; ++byte) all[size_t(byte)] = char(byte);
+    const std::string folded = FoldCase1251(all);
+    int foldedLetters = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, char(byte));
+        const std::string small = FromQString(ToQString(one).toLower());
+        const std::string expected = small.size() == 1 && small != "?" ? small : one;
+        EXPECT_EQ(folded.substr(size_t(byte), 1), expected) << std::hex << byte;
+        if (expected != one) ++foldedLetters;
+    }
+    EXPECT_EQ(foldedLetters, 26 + 32 + 15);  // Latin, Russian, and Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ
+    EXPECT_EQ(FoldCase1251(Text1251("ЁЛКА ЇЖАК Ґ")), Text1251("ёлка їжак ґ"));
+    // The names the program compares itself keep their own narrower mapping.
+    EXPECT_EQ(LowerCase1251(Text1251("ЁЇ")), Text1251("ЁЇ"));
+}
+
+TEST(NoCaseFolderListing, FindsFilesAndFoldersWhateverTheirCaseAnExactNameFirst) {
+    TempProgramFolder folder;
+    ForceFolders(folder.File("IMG"));
+    ForceFolders(folder.File(Text1251("Ёлки")));
+    for (const char* name : {"Їжак.bmp", "Ёлка.bmp", "river.bmp", "River.bmp", "ЎЗОР.bmp"})
+        WriteBytes(folder.File(Text1251(name)), "BM");
+    const NoCaseFolder listing(folder.Path());
+    struct Case {
+        const char* name;
+        const char* file;    // empty: none
+        const char* folder;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"їжак.bmp", "Їжак.bmp", ""},     {"ЇЖАК.BMP", "Їжак.bmp", ""},   {"ёлка.bmp", "Ёлка.bmp", ""},
+        {"ўзор.bmp", "ЎЗОР.bmp", ""},     {"river.bmp", "river.bmp", ""}, {"River.bmp", "River.bmp", ""},
+        {"img", "", "IMG"},               {"Img", "", "IMG"},             {"ёлки", "", "Ёлки"},
+        {"елка.bmp", "", ""},             {"img/x", "", ""},              {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name = Text1251(c.name);
+        EXPECT_EQ(listing.Find(name), *c.file ? folder.File(Text1251(c.file)) : "") << c.name;
+        EXPECT_EQ(listing.FindFolder(name), *c.folder ? folder.File(Text1251(c.folder)) : "") << c.name;
+    }
+}
+
 TEST(AttributeWords, OnlyTheAcceptedWordsCountAsFiles) {
     for (uint32_t word : {0x01u, 0x07u, 0x20u, 0x27u, 0x80u, 0x122u, 0x800u, 0x826u, 0x2006u, 0x2026u, 0x2822u})
         EXPECT_TRUE(IsAcceptedFileAttribute(word)) << std::hex << word;

@@ -127,7 +127,8 @@ TEST_F(PictureCommands, MissingPictureIsReportedAfterItsLineIsStored) {
     });
     Form2->Button1->click();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->Text, Text1251("Нет файла изображения:") + "\r" + PicturePath("nothing"));
+    // The CR of the message starts the box's second line.
+    EXPECT_EQ(box->Text, Text1251("Нет файла изображения:") + "\n" + PicturePath("nothing"));
     EXPECT_EQ(fileWhenReported, "nothing|1|2\r\n");
     EXPECT_EQ(Form2->MapLines, TextList{"nothing|1|2"});
     ASSERT_EQ(Form2->Tiles.size(), 1u);
@@ -273,7 +274,7 @@ TEST_F(PictureCommands, LoadingAgainDropsTheOutlineAndKeepsThePlace) {
     {
         MessageBoxes boxes;
         Form2->Button20->click();
-        EXPECT_EQ(boxes.texts, std::vector<std::string>{Text1251("Нет файла изображения:") + "\r" + PicturePath("a")});
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{Text1251("Нет файла изображения:") + "\n" + PicturePath("a")});
     }
     ExpectFramed(tile, qRgb(0, 255, 0));
 }

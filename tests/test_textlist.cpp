@@ -1,9 +1,12 @@
+#include "lib/paths.h"
 #include "lib/textlist.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +146,83 @@ TEST_F(TextListFile, AFailedSaveLeavesTheOldFileAndNoLitter) {
     EXPECT_FALSE(SaveTextList({"new"}, ""));
     QDir dir(QString::fromStdString(folder.Path()));
     EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"map.txt"});
+}
+
+namespace {
+
+std::string LinkTarget(const std::string& link) {
+    char buffer[4096];
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+    return length < 0 ? std::string() : std::string(buffer, size_t(length));
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+QStringList EntriesOf(const std::string& folder) {
+    return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                          QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+// A map kept elsewhere and linked into the program folder: a save writes the
+// file the link points to and leaves the link a link.
+TEST_F(TextListFile, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Links;  // link name -> what it points to
+        std::string Target;                                        // under folder, written by the save
+    };
+    ForceFolders(folder.File("data"));
+    const std::vector<Case> cases = {
+        {"absolute", {{"map.txt", folder.File("data/real.txt")}}, "data/real.txt"},
+        {"relative", {{"map.txt", "data/real.txt"}}, "data/real.txt"},
+        {"chain", {{"map.txt", "hop.txt"}, {"hop.txt", "data/real.txt"}}, "data/real.txt"},
+        {"dangling", {{"map.txt", "data/new.txt"}}, "data/new.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::string& name : {"map.txt", "hop.txt", "data/real.txt", "data/new.txt"})
+            unlink(folder.File(name).c_str());
+        WriteBytes(folder.File("data/real.txt"), "old\r\n");
+        for (const auto& [name, to] : c.Links) ASSERT_EQ(symlink(to.c_str(), folder.File(name).c_str()), 0);
+
+        ASSERT_TRUE(SaveTextList({"new|1|2"}, path));
+        EXPECT_EQ(ReadBytes(folder.File(c.Target)), "new|1|2\r\n");
+        for (const auto& [name, to] : c.Links) {
+            EXPECT_TRUE(IsLink(folder.File(name))) << name;
+            EXPECT_EQ(LinkTarget(folder.File(name)), to) << name;
+        }
+        TextList lines;
+        EXPECT_TRUE(LoadTextList(lines, path));
+        EXPECT_EQ(lines, TextList{"new|1|2"});
+        // Nothing left behind beside the link or the target.
+        for (const QString& entry : EntriesOf(folder.Path()) + EntriesOf(folder.File("data")))
+            EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << entry.toStdString();
+    }
+}
+
+TEST_F(TextListFile, ALinkToAHeldFileOrALoopOfLinksIsNotWritten) {
+    ForceFolders(folder.File("data"));
+    const std::string target = folder.File("data/real.txt");
+    WriteBytes(target, "old\r\n");
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    {
+        HeldByAnotherProcess holder(target, 30);
+        EXPECT_FALSE(SaveTextList({"new"}, path));
+    }
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
+    EXPECT_TRUE(IsLink(path));
+
+    const std::string a = folder.File("a.txt"), b = folder.File("b.txt");
+    ASSERT_EQ(symlink("b.txt", a.c_str()), 0);
+    ASSERT_EQ(symlink("a.txt", b.c_str()), 0);
+    EXPECT_FALSE(SaveTextList({"new"}, a));
+    EXPECT_EQ(LinkTarget(a), "b.txt");
+    EXPECT_EQ(LinkTarget(b), "a.txt");
 }
 
 TEST(TextListLines, IndexesOutsideTheListAreHarmless) {
