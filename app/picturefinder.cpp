@@ -30,6 +30,11 @@ std::string PictureFinder::RealFolder(const std::string& folder) {
     const auto cached = realFolders_.find(folder);
     if (cached != realFolders_.end()) return cached->second;
     std::string real;
+    if (folder.size() > 1 && IsSeparator(folder.back())) {
+        real = RealFolder(folder.substr(0, folder.size() - 1));  // "img/" is "img"
+        realFolders_.emplace(folder, real);
+        return real;
+    }
     // A folder spelled as it is on disk is taken as it is; this also keeps a
     // real folder whose name holds a backslash.
     if (IsExistingFolder(folder)) {

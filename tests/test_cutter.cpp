@@ -224,6 +224,28 @@ TEST_F(CutterTest, UnreadableFileChangesNothing) {
     }
 }
 
+// Each edge button has its own click handler, named after it, doing what
+// pressing the button does.
+TEST_F(CutterTest, EachEdgeButtonHasItsOwnNamedHandler) {
+    using Handler = void (TForm3::*)();
+    const std::array<Handler, 16> handlers = {
+        &TForm3::Button2Click,  &TForm3::Button3Click,  &TForm3::Button4Click,  &TForm3::Button5Click,
+        &TForm3::Button6Click,  &TForm3::Button7Click,  &TForm3::Button8Click,  &TForm3::Button9Click,
+        &TForm3::Button10Click, &TForm3::Button11Click, &TForm3::Button12Click, &TForm3::Button13Click,
+        &TForm3::Button14Click, &TForm3::Button15Click, &TForm3::Button16Click, &TForm3::Button17Click,
+    };
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i + 2);
+        form->LoadPicture(picturePath);
+        Press(EdgeButton(i));
+        const CropRectangle pressed = form->CropRect;
+        EXPECT_NE(pressed, (CropRectangle{0, 0, 300, 200}));
+        form->LoadPicture(picturePath);
+        (form.get()->*handlers[size_t(i)])();
+        EXPECT_EQ(form->CropRect, pressed);
+    }
+}
+
 TEST_F(CutterTest, LoadButtonOffersBitmapsAndReportsAnUnreadableChoice) {
     const std::string bad = folder.File("bad.bmp");
     WriteBytes(bad, "no picture");

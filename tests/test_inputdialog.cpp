@@ -1,6 +1,8 @@
 // The multi-field input dialog and its prompts, driven as a user would.
 #include "lib/inputdialog.h"
+#include "lib/paths.h"
 #include "platform/application.h"
+#include "platform/folders.h"
 #include "platform/maskededit.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
@@ -449,6 +451,48 @@ TEST(InputDialog, BrowseWritesTheFirstFieldFromAnyRow) {
     TextLines result;
     InputDialog("", {"a", "b"}, {"1", "2"}, {}, {}, {"x", "y"}, {[](QPushButton*) {}, BrowseFileName}, result);
     EXPECT_EQ(result, (TextLines{file, "2"}));
+}
+
+// The open-file dialog starts in the program folder, then in the folder of
+// the file last chosen in it: never where a file look-up left the current
+// directory (the message box's sound look-up moves it).
+TEST(InputDialog, BrowseStartsInTheLastChosenFolderNotTheCurrentOne) {
+    TempProgramFolder folder;
+    ForceFolders(folder.File("pictures"));
+    const std::string file = folder.File("pictures/a.bmp");
+    WriteBytes(file, "BM");
+    ForceFolders(folder.File("elsewhere"));
+    struct Case {
+        const char* Name;
+        bool Pick;
+        std::string StartFolder;
+    };
+    const std::vector<Case> cases = {
+        {"first", true, folder.Path()},
+        {"after a choice", false, folder.File("pictures")},
+        {"after a cancel", false, folder.File("pictures")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetCurrentFolder(folder.File("elsewhere")));
+        QString start;
+        OnNextModal([&](QWidget* dialog) {
+            OnModalOver(dialog, [&](QWidget* modal) {
+                auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(fileDialog, nullptr);
+                start = fileDialog->directory().absolutePath();
+                if (c.Pick) {
+                    fileDialog->selectFile(ToQString(file));
+                    static_cast<QDialog*>(fileDialog)->accept();
+                } else {
+                    fileDialog->reject();
+                }
+            });
+            FindButton(dialog, U("Обзор..."))->click();
+            FindButton(dialog, U("Отмена"))->click();
+        });
+        InputFileName("", "");
+        EXPECT_EQ(FromQString(start), c.StartFolder) << c.Name;
+    }
 }
 
 TEST(TrimSpaces, RemovesOnlyBlanksAtTheEnds) {
