@@ -100,8 +100,10 @@ void DecodeRunLengths(const uint8_t* file, size_t size, const BmpLayout& layout,
     // x may run past the right edge (later codes there are cut off); it
     // grows by at most 255 a code, so it cannot overflow.
     int64_t x = 0, y = 0;
+    uchar* const bits = image.bits();  // once: scanLine() checks for sharing at every call
+    const qsizetype lineBytes = image.bytesPerLine();
     auto put = [&](int64_t column, int index) {
-        if (column < width) reinterpret_cast<QRgb*>(image.scanLine(int(height - 1 - y)))[column] = palette[size_t(index)];
+        reinterpret_cast<QRgb*>(bits + (height - 1 - y) * lineBytes)[column] = palette[size_t(index)];
     };
     size_t at = size_t(layout.PixelOffset);
     while (y < height && at + 2 <= size) {
