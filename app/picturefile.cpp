@@ -1,139 +1,125 @@
 #include "app/picturefile.h"
 
+#include "app/bmpdecoder.h"
+#include "app/bmplayout.h"
 #include "app/picturepath.h"
 #include "platform/text1251.h"
 
-#include <QByteArray>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// The largest picture we agree to decode, in pixels: beyond any real map or
-// cutter source, well within memory.
-constexpr int64_t kMaxPixels = int64_t(1) << 30;
+// An open picture file, closed on every way out.
+class PictureFile {
+public:
+    explicit PictureFile(const std::string& path)
+        // O_NONBLOCK: a FIFO in a picture's place must not hang the opening.
+        : fd_(::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        struct stat info {};
+        if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = info.st_size;
+    }
+    ~PictureFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-int32_t S32(const uint8_t* p) { return int32_t(U32(p)); }
+    // -1 when it is no regular file we could open.
+    int64_t Size() const { return size_; }
 
-// Reads the file, or its first limit bytes; size gets the whole file's size.
-bool ReadFile(const std::string& path, QByteArray& bytes, int64_t& size, int64_t limit = INT64_MAX) {
-    // O_NONBLOCK: a FIFO in a picture's place must not hang the opening.
-    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 26;
-    if (ok) {
-        size = info.st_size;
-        bytes.resize(qsizetype(std::min<int64_t>(size, limit)));
-        qsizetype done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+    // Exactly bytes bytes from offset, or false (a file that shrank since,
+    // a read error).
+    bool ReadAt(void* to, size_t bytes, int64_t offset) const {
+        auto* at = static_cast<char*>(to);
+        while (bytes > 0) {
+            const ssize_t got = ::pread(fd_, at, bytes, offset);
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) ok = false;
-            else done += got;
+            if (got <= 0) return false;
+            at += got, offset += got, bytes -= size_t(got);
         }
+        return true;
     }
-    ::close(fd);
-    return ok;
-}
 
-struct BmpHeader {
-    uint32_t PixelOffset = 0;
-    uint32_t InfoSize = 0;
-    int64_t Width = 0;
-    int64_t Height = 0;  // negative: rows stored top-down
-    uint16_t Planes = 1;
-    uint16_t BitCount = 0;
-    uint32_t Compression = 0;
+    // The file's first bytes and what they say of its layout.
+    bool ReadLayout(BmpLayout& layout) const {
+        if (size_ < 0) return false;
+        uint8_t head[kBmpHeadBytes];
+        const size_t bytes = size_t(std::min<int64_t>(size_, int64_t(sizeof head)));
+        return ReadAt(head, bytes, 0) && ReadBmpLayout(head, bytes, size_, layout);
+    }
+
+    // Plain 24-bit rows are stored padded to 4 bytes, as a Format_BGR888
+    // image keeps them: each row is read straight into its line, the rows'
+    // order turned by the order of the read's buffers.
+    bool ReadPlain24(const BmpLayout& layout, QImage& picture) const {
+        QImage image(layout.Width, layout.Height, QImage::Format_BGR888);
+        if (image.isNull() || image.bytesPerLine() != layout.RowBytes) return false;
+        const size_t rowBytes = size_t(layout.RowBytes);
+        auto line = [&](int row) { return image.scanLine(layout.TopDown ? row : layout.Height - 1 - row); };
+        iovec rows[IOV_MAX];
+        int row = 0;
+        while (row < layout.Height) {
+            const int count = std::min(layout.Height - row, int(IOV_MAX));
+            for (int i = 0; i < count; ++i) rows[i] = {line(row + i), rowBytes};
+            const int64_t offset = layout.PixelOffset + int64_t(row) * layout.RowBytes;
+            const ssize_t got = ::preadv(fd_, rows, count, offset);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            row += int(size_t(got) / rowBytes);
+            // A short read may stop inside a row: finish that one alone.
+            const size_t part = size_t(got) % rowBytes;
+            if (part > 0) {
+                if (!ReadAt(line(row) + part, rowBytes - part, offset + got)) return false;
+                ++row;
+            }
+        }
+        picture = std::move(image);
+        return true;
+    }
+
+    bool ReadDecoded(const BmpLayout& layout, QImage& picture) const {
+        std::vector<uint8_t> bytes;
+        try {
+            bytes.resize(size_t(size_));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return ReadAt(bytes.data(), bytes.size(), 0) && DecodeBmp(bytes.data(), bytes.size(), layout, picture);
+    }
+
+private:
+    int fd_ = -1;
+    int64_t size_ = -1;
 };
-
-// bytes: the file's first bytes (at least the header, when the file has it);
-// size: the whole file's size.
-bool ReadHeader(const QByteArray& bytes, int64_t size, BmpHeader& header) {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
-    if (bytes.size() < 26 || p[0] != 'B' || p[1] != 'M') return false;
-    header.PixelOffset = U32(p + 10);
-    header.InfoSize = U32(p + 14);
-    if (header.InfoSize == 12) {  // the old OS/2 header
-        header.Width = U16(p + 18);
-        header.Height = U16(p + 20);
-        header.Planes = U16(p + 22);
-        header.BitCount = U16(p + 24);
-    } else {
-        if (header.InfoSize < 40 || bytes.size() < 14 + 40) return false;
-        header.Width = S32(p + 18);
-        header.Height = S32(p + 22);
-        header.Planes = U16(p + 26);
-        header.BitCount = U16(p + 28);
-        header.Compression = U32(p + 30);
-    }
-    const int64_t height = header.Height < 0 ? -header.Height : header.Height;
-    if (header.Width <= 0 || height <= 0 || header.Width * height > kMaxPixels) return false;
-    if (header.PixelOffset >= uint64_t(size)) return false;
-    // Uncompressed rows must all be in the file; a compressed picture gets at
-    // most 256 pixels for each byte it has, far more than its codes can give.
-    const int64_t rowBytes = ((header.Width * header.BitCount + 31) / 32) * 4;
-    const int64_t available = size - header.PixelOffset;
-    const bool compressed = header.Compression == 1 || header.Compression == 2;
-    if (compressed ? header.Width * height > available * 256 : rowBytes * height > available) return false;
-    return true;
-}
-
-// A plain 24-bit picture: rows copied as they are, only their order turned.
-bool ReadPlain24(const QByteArray& bytes, const BmpHeader& header, QImage& picture) {
-    const int width = int(header.Width);
-    const bool bottomUp = header.Height > 0;
-    const int height = int(bottomUp ? header.Height : -header.Height);
-    QImage image(width, height, QImage::Format_BGR888);
-    if (image.isNull()) return false;  // no memory for it
-    const size_t rowBytes = size_t(((int64_t(width) * 24 + 31) / 32) * 4);
-    const size_t used = size_t(width) * 3;
-    const char* rows = bytes.constData() + header.PixelOffset;
-    for (int y = 0; y < height; ++y) {
-        const int from = bottomUp ? height - 1 - y : y;
-        std::memcpy(image.scanLine(y), rows + size_t(from) * rowBytes, used);
-    }
-    picture = std::move(image);
-    return true;
-}
 
 }  // namespace
 
 bool LoadPictureFile(const std::string& path, QImage& picture) {
     if (!NamesPictureFile(path)) return false;
-    QByteArray bytes;
-    int64_t size = 0;
-    if (!ReadFile(path, bytes, size)) return false;
-    BmpHeader header;
-    if (!ReadHeader(bytes, size, header)) return false;
-    if (header.InfoSize >= 40 && header.Planes == 1 && header.BitCount == 24 && header.Compression == 0)
-        return ReadPlain24(bytes, header, picture);
-    // Palettes, 16 and 32 bits, bit fields, run lengths: Qt's reader, from
-    // the bytes already checked, never from the path.
-    QImage image;
-    if (!image.loadFromData(bytes, "BMP") || image.isNull()) return false;
-    picture = std::move(image);
-    return true;
+    const PictureFile file(path);
+    BmpLayout layout;
+    if (!file.ReadLayout(layout)) return false;
+    // The plain 24-bit kind is what maps are made of: no decoding at all.
+    return IsPlain24(layout) ? file.ReadPlain24(layout, picture) : file.ReadDecoded(layout, picture);
 }
 
 bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
     if (!NamesPictureFile(path)) return false;
-    QByteArray bytes;
-    int64_t size = 0;
-    if (!ReadFile(path, bytes, size, 14 + 40)) return false;
-    BmpHeader header;
-    if (!ReadHeader(bytes, size, header)) return false;
-    info.Width = int(header.Width);
-    info.Height = int(header.Height < 0 ? -header.Height : header.Height);
-    // Only the plain 24-bit kind is read here from the header alone; Qt's
-    // reader may still refuse the others.
-    info.Settled = header.InfoSize >= 40 && header.Planes == 1 && header.BitCount == 24 && header.Compression == 0;
+    const PictureFile file(path);
+    BmpLayout layout;
+    if (!file.ReadLayout(layout)) return false;
+    info.Width = layout.Width;
+    info.Height = layout.Height;
+    // Uncompressed rows and the palette were found in the file, so decoding
+    // cannot fail; run lengths are only known once decoded.
+    info.Settled = layout.Coding == BmpCoding::Plain;
     return true;
 }

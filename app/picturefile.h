@@ -6,9 +6,10 @@
 #include <QImage>
 #include <string>
 
-// path is the file's real path (1251). A 24-bit BMP is kept as it is stored,
-// three bytes a pixel (Format_BGR888); other BMPs as Qt reads them. On
-// failure picture is left as it was.
+// path is the file's real path (1251). Every kind of BMP a Windows picture
+// control shows (see bmplayout.h), always opaque: a plain 24-bit BMP is kept
+// as it is stored, three bytes a pixel (Format_BGR888), every other kind as
+// Format_RGB32 with its alpha ignored. On failure picture is left as it was.
 bool LoadPictureFile(const std::string& path, QImage& picture);
 
 // What a BMP's header and the file's size tell without decoding the pixels.
@@ -16,11 +17,13 @@ struct PictureInfo {
     int Width = 0;
     int Height = 0;
     // True when header and size settle that LoadPictureFile will succeed
-    // (as long as the file does not change); false when only decoding can
-    // tell, as for run-length pictures.
+    // with this size (as long as the file does not change and memory
+    // allows): every uncompressed kind. False for run-length pictures, whose
+    // codes only decoding checks.
     bool Settled = false;
 };
 
-// Reads only the header of the BMP at path (the file's real path, 1251).
-// False when the header already shows that LoadPictureFile would fail.
+// Reads only the header of the BMP at path (the file's real path, 1251):
+// one open, one fstat, one small read. False exactly when header and size
+// already show that LoadPictureFile would fail.
 bool ReadPictureInfo(const std::string& path, PictureInfo& info);

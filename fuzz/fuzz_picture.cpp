@@ -1,6 +1,8 @@
 // Arbitrary bytes as a picture file, through the reader the map view and the
 // cutter share, then cut as the cutter cuts. A picture either loads with a
-// sane size or is refused; nothing else may happen.
+// sane, opaque size or is refused; nothing else may happen. The header probe
+// must agree: refused by it means refused by the reader, settled by it means
+// read at the size it gave.
 #include "fuzztarget.h"
 
 #include "app/croppicture.h"
@@ -17,11 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QImage picture(3, 2, QImage::Format_RGB32);
     picture.fill(Qt::green);
     const QImage before = picture;
+    PictureInfo info;
+    const bool probed = ReadPictureInfo(path, info);
     if (!LoadPictureFile(path, picture)) {
         FUZZ_CHECK(picture == before);  // a refused file leaves the picture alone
+        FUZZ_CHECK(!probed || !info.Settled);
         return 0;
     }
+    FUZZ_CHECK(probed && picture.size() == QSize(info.Width, info.Height));
     FUZZ_CHECK(!picture.isNull() && picture.width() > 0 && picture.height() > 0);
+    FUZZ_CHECK(!picture.hasAlphaChannel());
     FUZZ_CHECK(int64_t(picture.width()) * picture.height() <= (int64_t(1) << 30));
     QImage source = picture;
     if (!IsCropFormat(source.format())) source = source.convertToFormat(QImage::Format_RGB32);
