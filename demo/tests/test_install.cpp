@@ -84,7 +84,7 @@ protected:
 
 struct FolderCase {
     const char* What;
-    const char* XdgDataHome;  // relative to the temporary folder; null: unset
+    const char* XdgDataHome;  // under the temporary folder, but taken as it is when relative ("./"); null: unset
     const char* Folder;       // --folder, relative to the temporary folder; null: none
     const char* Expected;     // program folder, relative to the temporary folder
 };
@@ -95,8 +95,10 @@ TEST_P(InstallInto, MakesAProgramFolderAValidLauncherAndEveryIcon) {
     const FolderCase& c = GetParam();
     QString data = Data();
     if (c.XdgDataHome) {
-        data = temp_.filePath(QString::fromUtf8(c.XdgDataHome));
-        environment_.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        const QString value = QString::fromUtf8(c.XdgDataHome);
+        const bool relative = value.startsWith(QStringLiteral("./"));
+        if (!relative) data = temp_.filePath(value);
+        environment_.insert(QStringLiteral("XDG_DATA_HOME"), relative ? value : data);
     }
     const QString folder = temp_.filePath(QString::fromUtf8(c.Expected));
     const ToolRun run = InstallProgram(program_, c.Folder ? temp_.filePath(QString::fromUtf8(c.Folder)) : QString());
@@ -110,9 +112,9 @@ TEST_P(InstallInto, MakesAProgramFolderAValidLauncherAndEveryIcon) {
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/img/мир-1-1.bmp")));
 
     const QString launcher = data + QStringLiteral("/applications/zemlevid.desktop");
-    EXPECT_EQ(ExecPath(LauncherKey(launcher, QStringLiteral("Exec"))), executable.filePath());
-    EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Name")), QStringLiteral("Землевид"));
-    EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Categories")), QStringLiteral("Graphics;Education;Geography;"));
+    EXPECT_EQ(ExecPath(LauncherKey(launcher, QStringLiteral("Exec"))).toStdString(), executable.filePath().toStdString());
+    EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Name")).toStdString(), "Землевид");
+    EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Categories")).toStdString(), "Graphics;Education;Geography;");
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty()) {
         ADD_FAILURE() << "desktop-file-validate is missing: scripts/ensure-packages.sh installs it";
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, InstallInto,
     ::testing::Values(FolderCase{"default", nullptr, nullptr, "home/.local/share/zemlevid"},
                       FolderCase{"xdg_data_home", "data", nullptr, "data/zemlevid"},
-                      FolderCase{"relative_xdg_data_home_ignored", "", nullptr, "home/.local/share/zemlevid"},
+                      FolderCase{"relative_xdg_data_home_ignored", "./data", nullptr, "home/.local/share/zemlevid"},
                       FolderCase{"chosen_folder_with_awkward_name", nullptr, "Мои карты/it's \"$HOME\" `x` 100% \\",
                                  "Мои карты/it's \"$HOME\" `x` 100% \\"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.What); });
