@@ -4,14 +4,16 @@
 //
 //   make_demo SOURCE.jpg FOLDER
 //
-// An existing catalogue is left alone, so the user's edits survive a rerun.
+// Only what is missing is made: a picture, a map or the catalogue that exists,
+// whatever its case, is the user's and stays as it is. Needs no display.
 
+#include "demo/createonly.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/text1251.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
 
@@ -26,13 +28,23 @@ struct DemoMap {
     int Scale;             // enlargement
 };
 
-bool SavePicture(const QImage& picture, const std::string& path) {
-    if (FileExistsNoCase(path)) return true;
-    return picture.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(ToUtf8(path)), "BMP");
+struct Tally {
+    int Created = 0;
+    int Kept = 0;
+    bool Failed = false;
+    void Count(CreateResult result) {
+        if (result == CreateResult::Created) ++Created;
+        if (result == CreateResult::Kept) ++Kept;
+        if (result == CreateResult::Failed) Failed = true;
+    }
+};
+
+CreateResult SaveList(const TextList& lines, const std::string& path) {
+    return CreateOnly(path, [&lines](const std::string& temporary) { return SaveTextList(lines, temporary); });
 }
 
 // Cuts the region into tiles of 256 pixels and writes the map's lines.
-bool MakeMap(const QImage& source, const DemoMap& map, const std::string& folder) {
+void MakeMap(const QImage& source, const DemoMap& map, const std::string& folder, Tally& tally) {
     const QImage region = source.copy(map.SourceRect)
                               .scaled(map.SourceRect.size() * map.Scale, Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation);
@@ -41,19 +53,21 @@ bool MakeMap(const QImage& source, const DemoMap& map, const std::string& folder
         for (int left = 0; left < region.width(); left += kTile) {
             const std::string name = Text1251(map.Prefix) + std::to_string(top / kTile + 1) + "-" +
                                      std::to_string(left / kTile + 1);
-            const QImage piece = region.copy(left, top, std::min(kTile, region.width() - left),
-                                             std::min(kTile, region.height() - top));
-            if (!SavePicture(piece, folder + "/img/" + name + ".bmp")) return false;
+            const QRect piece(left, top, std::min(kTile, region.width() - left), std::min(kTile, region.height() - top));
+            tally.Count(CreateOnly(folder + "/img/" + name + ".bmp", [&](const std::string& temporary) {
+                return region.copy(piece).convertToFormat(QImage::Format_RGB888).save(
+                    QString::fromStdString(ToUtf8(temporary)), "BMP");
+            }));
             lines.push_back(name + "|" + std::to_string(left) + "|" + std::to_string(top));
         }
     }
-    return SaveTextList(lines, folder + "/" + Text1251(map.Name) + ".txt");
+    tally.Count(SaveList(lines, folder + "/" + Text1251(map.Name) + ".txt"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);  // image format plugins, no display
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_demo SOURCE.jpg FOLDER\n");
         return 2;
@@ -67,24 +81,24 @@ int main(int argc, char** argv) {
     const std::string folder = FromUtf8(QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString());
     ForceFolders(folder + "/img");
 
-    const std::string catalogue = folder + "/" + Text1251("Список карт.txt");
     // The whole world at the source's size, and Europe enlarged three times.
     const int w = source.width(), h = source.height();
     const DemoMap maps[] = {
         {"Весь мир", "мир-", QRect(0, 0, w, h), 1},
         {"Европа", "европа-", QRect(w * 165 / 360, h * 18 / 180, w * 60 / 360, h * 37 / 180), 3},
     };
+    Tally tally;
     TextList names;
     for (const DemoMap& map : maps) {
-        if (!MakeMap(source, map, folder)) {
-            std::fprintf(stderr, "make_demo: cannot write the map %s\n", map.Name);
-            return 1;
-        }
+        MakeMap(source, map, folder, tally);
         names.push_back(Text1251(map.Name));
     }
-    if (!FileExistsNoCase(catalogue) && !SaveTextList(names, catalogue)) {
-        std::fprintf(stderr, "make_demo: cannot write the catalogue\n");
+    tally.Count(SaveList(names, folder + "/" + Text1251("Список карт.txt")));
+    if (tally.Failed) {
+        std::fprintf(stderr, "make_demo: cannot write every file in %s\n", argv[2]);
         return 1;
     }
+    if (tally.Created > 0)
+        std::printf("make_demo: %s: %d missing files made, %d kept as they were\n", argv[2], tally.Created, tally.Kept);
     return 0;
 }

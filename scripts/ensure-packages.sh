@@ -10,6 +10,7 @@ packages=(
   xplanet-images
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
+  desktop-file-utils openbox
 )
 
 missing=()

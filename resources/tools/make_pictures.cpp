@@ -1,5 +1,6 @@
 // Draws the pictures compiled into the program: four 32 x 32 message-box icons
-// on white and the 205 x 256 emblem of the author window. Run it once when a
+// on white, the 205 x 256 emblem of the author window and the program's own
+// icon (the emblem's globe) at the desktop's sizes in icons/. Run it once when a
 // picture changes and commit what it writes:
 //
 //   g++ -std=c++20 -fPIC make_pictures.cpp -o make_pictures $(pkg-config --cflags --libs Qt6Gui)
@@ -197,8 +198,8 @@ QRgb Sample(const QImage& map, double lon, double lat) {
 }
 
 // An orthographic view of the Earth, lit from the upper left, with a faint
-// graticule every 30 degrees.
-void DrawGlobe(QImage& target, QPointF centre, double radius, const QImage& map) {
+// graticule every 30 degrees where there is room for it.
+void DrawGlobe(QImage& target, QPointF centre, double radius, const QImage& map, bool graticule = true) {
     const double lon0 = 55 * M_PI / 180, lat0 = 32 * M_PI / 180;
     const double sinLat0 = std::sin(lat0), cosLat0 = std::cos(lat0);
     const double lx = -0.55, ly = 0.55, lz = 0.63;  // light direction, x right, y up, z towards the viewer
@@ -220,7 +221,7 @@ void DrawGlobe(QImage& target, QPointF centre, double radius, const QImage& map)
                 return std::fabs(m) < pixelDeg;
             };
             double r = qRed(c), g = qGreen(c), b = qBlue(c);
-            if (nearLine(degLat) || (nearLine(degLon * std::cos(lat)) && std::fabs(degLat) < 80)) {
+            if (graticule && (nearLine(degLat) || (nearLine(degLon * std::cos(lat)) && std::fabs(degLat) < 80))) {
                 r = r * 0.55 + 240 * 0.45;
                 g = g * 0.55 + 200 * 0.45;
                 b = b * 0.55 + 110 * 0.45;
@@ -297,6 +298,37 @@ QImage Emblem(const QImage& earth) {
     return large.scaled(205, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
 }
 
+// The program's icon: the emblem's globe in its glow on a clear ground. Below
+// 48 pixels the graticule would only blur the continents.
+QImage ProgramIcon(const QImage& earth, int size) {
+    constexpr int s = 8;
+    const int large = size * s;
+    QImage canvas(large, large, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    const QPointF centre(large / 2.0, large / 2.0);
+    const double radius = large * 0.41;
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QRadialGradient glow(centre, large / 2.0);
+        glow.setColorAt(0.80, QColor(90, 160, 255, 170));
+        glow.setColorAt(0.90, QColor(60, 120, 230, 70));
+        glow.setColorAt(1, QColor(40, 90, 200, 0));
+        p.setBrush(glow);
+        p.drawEllipse(centre, large / 2.0, large / 2.0);
+    }
+    DrawGlobe(canvas, centre, radius, earth.convertToFormat(QImage::Format_RGB32), size >= 48);
+    QPainter q(&canvas);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setBrush(Qt::NoBrush);
+    q.setPen(QPen(QColor(0xC8, 0xA8, 0x5A), std::max(1.0, size / 64.0) * s));
+    q.drawEllipse(centre, radius, radius);
+    q.end();
+    return canvas.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,5 +347,8 @@ int main(int argc, char** argv) {
     bool ok = Information().save(folder + "information.png") && Error().save(folder + "error.png") &&
               Warning().save(folder + "warning.png") && Question().save(folder + "question.png") &&
               Emblem(earth).save(folder + "portrait.png");
+    QDir().mkpath(folder + "icons");
+    for (int size : {16, 32, 48, 64, 128, 256})
+        ok = ok && ProgramIcon(earth, size).save(folder + QStringLiteral("icons/zemlevid-%1.png").arg(size));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Installs Землевид for the desktop of the current user, or takes it away.
+#
+#   install.sh install --program EXE --make-demo TOOL --source PICTURE [--folder DIR]
+#   install.sh uninstall [--folder DIR]
+#
+# The program keeps its maps beside its executable, so it lives in a folder the
+# user owns: DIR, by default $XDG_DATA_HOME/zemlevid (~/.local/share/zemlevid).
+# Install puts the executable there (replacing an old one by renaming a new file
+# over it), adds the demo maps where they are missing, the launcher to
+# $XDG_DATA_HOME/applications and the icon to the hicolor theme. Uninstall takes
+# away the executable, the launcher and the icons, and folders that install made
+# and that are empty again; maps, the catalogue and pictures always stay.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+icon_sizes=(16 32 48 64 128 256)
+app_id=zemlevid
+record_name=.installed-folders   # folders install made, one a line
+
+usage() {
+  sed -n '4,5p' "$0" | sed 's/^# *//' >&2
+  exit 2
+}
+
+fail() {
+  echo "install.sh: $*" >&2
+  exit 1
+}
+
+# The XDG data home; a relative XDG_DATA_HOME is to be ignored.
+data_home() {
+  case "${XDG_DATA_HOME:-}" in
+    /*) printf '%s\n' "$XDG_DATA_HOME" ;;
+    *) [ -n "${HOME:-}" ] || fail "HOME is not set"
+       printf '%s\n' "$HOME/.local/share" ;;
+  esac
+}
+
+absolute() {
+  case "$1" in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$PWD/$1" ;;
+  esac
+}
+
+# Value of the launcher's Exec key: the path quoted, as the desktop entry
+# format asks, then escaped as any string value.
+exec_value() {
+  local path=$1
+  path=${path//\\/\\\\}
+  path=${path//\"/\\\"}
+  path=${path//\`/\\\`}
+  path=${path//\$/\\\$}
+  path=${path//%/%%}
+  path=${path//\\/\\\\}
+  printf '"%s"\n' "$path"
+}
+
+string_value() {
+  printf '%s\n' "${1//\\/\\\\}"
+}
+
+# The folder the launcher records, decoded; empty without one.
+recorded_folder() {
+  local launcher=$1 line
+  [ -f "$launcher" ] || return 0
+  line=$(grep -m1 '^X-Zemlevid-Folder=' "$launcher" || true)
+  line=${line#X-Zemlevid-Folder=}
+  printf '%s\n' "${line//\\\\/\\}"
+}
+
+# Makes the folder and each missing parent, noting in $made the ones it made.
+make_folder() {
+  local folder=$1 missing=()
+  while [ ! -d "$folder" ]; do
+    missing=("$folder" "${missing[@]}")
+    folder=$(dirname "$folder")
+  done
+  for folder in "${missing[@]}"; do
+    mkdir "$folder"
+    made+=("$folder")
+  done
+}
+
+write_launcher() {
+  local target=$1 program=$2 folder=$3 temporary
+  temporary=$(mktemp)
+  cat >"$temporary" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Version=1.4
+Name=Землевид
+Name[ru]=Землевид
+GenericName=Географическая карта
+GenericName[ru]=Географическая карта
+Comment=Карта мира из BMP-картинок: просмотр, правка и нарезка картинок
+Comment[ru]=Карта мира из BMP-картинок: просмотр, правка и нарезка картинок
+Keywords=карта;география;атлас;map;geography;
+Exec=$(exec_value "$program")
+Icon=$app_id
+Terminal=false
+StartupNotify=true
+StartupWMClass=$app_id
+Categories=Graphics;Education;Geography;
+X-Zemlevid-Folder=$(string_value "$folder")
+DESKTOP
+  "$here/place-file.sh" "$temporary" "$target" 644
+  rm -f "$temporary"
+}
+
+install_program() {
+  local program="" make_demo="" source="" folder=""
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --program) program=${2:?}; shift 2 ;;
+      --make-demo) make_demo=${2:?}; shift 2 ;;
+      --source) source=${2:?}; shift 2 ;;
+      --folder) folder=${2:?}; shift 2 ;;
+      *) usage ;;
+    esac
+  done
+  [ -n "$program" ] && [ -n "$make_demo" ] && [ -n "$source" ] || usage
+  [ -x "$program" ] || fail "no program at $program"
+  [ -x "$make_demo" ] || fail "no demo tool at $make_demo"
+
+  local data launcher
+  data=$(data_home)
+  launcher="$data/applications/$app_id.desktop"
+  folder=$(absolute "${folder:-$data/$app_id}")
+  case "$folder" in
+    *$'\n'* | *$'\r'*) fail "a folder name with a line break cannot go into a launcher" ;;
+  esac
+
+  made=()
+  make_folder "$folder"
+  "$here/place-file.sh" "$program" "$folder/$app_id" 755
+  [ -d "$folder/img" ] || made+=("$folder/img")
+  "$make_demo" "$source" "$folder" >/dev/null || fail "the demo maps could not be made in $folder"
+
+  local size icon_folder
+  for size in "${icon_sizes[@]}"; do
+    icon_folder="$data/icons/hicolor/${size}x${size}/apps"
+    make_folder "$icon_folder"
+    "$here/place-file.sh" "$here/../resources/icons/$app_id-$size.png" "$icon_folder/$app_id.png" 644
+  done
+  make_folder "$data/applications"
+  write_launcher "$launcher" "$folder/$app_id" "$folder"
+  # Desktops notice new icons by the theme folder's time.
+  touch "$data/icons/hicolor"
+
+  # Keep what an earlier install made, add what this one made.
+  local record="$folder/$record_name" temporary
+  temporary=$(mktemp)
+  { [ -f "$record" ] && cat "$record"; printf '%s\n' "${made[@]}"; } | grep -v '^$' | sort -u >"$temporary" || true
+  "$here/place-file.sh" "$temporary" "$record" 644
+  rm -f "$temporary"
+
+  echo "Землевид: program folder $folder"
+  echo "Землевид: launcher $launcher (menu: Graphics, Education)"
+}
+
+# Takes away one file install wrote, if it is there.
+remove_file() {
+  if [ -f "$1" ] || [ -L "$1" ]; then
+    rm -f "$1"
+    echo "removed $1"
+  fi
+}
+
+uninstall_program() {
+  local folder=""
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --folder) folder=${2:?}; shift 2 ;;
+      *) usage ;;
+    esac
+  done
+  local data launcher
+  data=$(data_home)
+  launcher="$data/applications/$app_id.desktop"
+  [ -n "$folder" ] || folder=$(recorded_folder "$launcher")
+  folder=$(absolute "${folder:-$data/$app_id}")
+
+  # Only folders that are install's own candidates, whatever the record says.
+  local candidates=("$folder" "$folder/img" "$data/applications" "$data/icons" "$data/icons/hicolor") size
+  for size in "${icon_sizes[@]}"; do
+    candidates+=("$data/icons/hicolor/${size}x${size}" "$data/icons/hicolor/${size}x${size}/apps")
+  done
+  local recorded=()
+  [ -f "$folder/$record_name" ] && mapfile -t recorded <"$folder/$record_name"
+
+  remove_file "$launcher"
+  for size in "${icon_sizes[@]}"; do
+    remove_file "$data/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  done
+  remove_file "$folder/$app_id"
+  remove_file "$folder/$record_name"
+
+  # Deepest first; rmdir keeps any folder that still holds something.
+  local candidate entry
+  while IFS= read -r entry; do
+    for candidate in "${candidates[@]}"; do
+      if [ "$entry" = "$candidate" ]; then
+        rmdir "$entry" 2>/dev/null && echo "removed $entry/"
+        break
+      fi
+    done
+  done < <(printf '%s\n' "${recorded[@]}" | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2-)
+  if [ -d "$folder" ]; then
+    echo "kept $folder with what it holds: maps, the catalogue and pictures are never removed"
+  fi
+  return 0
+}
+
+case "${1:-}" in
+  install) shift; install_program "$@" ;;
+  uninstall) shift; uninstall_program "$@" ;;
+  *) usage ;;
+esac
