@@ -213,4 +213,20 @@ TEST_F(Install, UninstallFindsAChosenFolderAndRemovesItOnlyWhenNothingOfTheUsers
     }
 }
 
+TEST_F(Install, InstallingIntoAnotherFolderMovesTheProgramAndLeavesTheOldMaps) {
+    ASSERT_EQ(InstallProgram(program_).ExitCode, 0);
+    const QString moved = temp_.filePath(QStringLiteral("Карты"));
+    const ToolRun run = InstallProgram(program_, moved);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(DefaultFolder() + QStringLiteral("/zemlevid"))) << "a second copy left behind";
+    EXPECT_TRUE(QFile::exists(DefaultFolder() + QStringLiteral("/Европа.txt")));
+    EXPECT_EQ(ExecPath(LauncherKey(Launcher(), QStringLiteral("Exec"))).toStdString(),
+              (moved + QStringLiteral("/zemlevid")).toStdString());
+
+    ASSERT_EQ(Uninstall().ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/zemlevid")));
+    EXPECT_FALSE(QDir(Data() + QStringLiteral("/icons")).exists()) << "the first install's folders stay";
+    EXPECT_TRUE(QFile::exists(moved + QStringLiteral("/Европа.txt")));
+}
+
 }  // namespace
