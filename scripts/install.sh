@@ -37,11 +37,9 @@ data_home() {
   esac
 }
 
+# The folder as one spelling, so that two installs can tell it is the same.
 absolute() {
-  case "$1" in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$PWD/$1" ;;
-  esac
+  realpath -m -- "$1"
 }
 
 # Value of the launcher's Exec key: the path quoted, as the desktop entry
