@@ -89,6 +89,8 @@ struct FolderCase {
     const char* Expected;     // program folder, relative to the temporary folder
 };
 
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.What; }
+
 class InstallInto : public Install, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(InstallInto, MakesAProgramFolderAValidLauncherAndEveryIcon) {
