@@ -17,9 +17,17 @@ CreateResult CreateOnly(const std::string& path1251, const std::function<bool(co
         return CreateResult::Failed;
     }
     // A hard link refuses an existing name, where a rename would replace it.
-    const int linked = link(temporaryUtf8.c_str(), ToUtf8(path1251).c_str());
-    const int linkError = errno;
+    const std::string targetUtf8 = ToUtf8(path1251);
+    CreateResult result = CreateResult::Created;
+    if (link(temporaryUtf8.c_str(), targetUtf8.c_str()) != 0) {
+        if (errno == EEXIST) {
+            result = CreateResult::Kept;
+        } else if (FileExistsNoCase(path1251)) {  // a file system without hard links
+            result = CreateResult::Kept;
+        } else if (std::rename(temporaryUtf8.c_str(), targetUtf8.c_str()) != 0) {
+            result = CreateResult::Failed;
+        }
+    }
     std::remove(temporaryUtf8.c_str());
-    if (linked == 0) return CreateResult::Created;
-    return linkError == EEXIST ? CreateResult::Kept : CreateResult::Failed;
+    return result;
 }

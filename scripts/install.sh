@@ -37,11 +37,9 @@ data_home() {
   esac
 }
 
+# The folder as one spelling, so that two installs can tell it is the same.
 absolute() {
-  case "$1" in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$PWD/$1" ;;
-  esac
+  realpath -m -- "$1"
 }
 
 # Value of the launcher's Exec key: the path quoted, as the desktop entry
@@ -133,6 +131,20 @@ install_program() {
   esac
 
   made=()
+  # Installed elsewhere before: the program moves, the maps there stay, and
+  # what that install made for the desktop is this one's to take away.
+  local previous
+  previous=$(recorded_folder "$launcher")
+  if [ -n "$previous" ] && [ "$previous" != "$folder" ]; then
+    empty_program_folder "$previous"
+    local entry
+    for entry in "${recorded[@]}"; do
+      case "$entry" in
+        "$previous" | "$previous/img") ;;
+        *) made+=("$entry") ;;
+      esac
+    done
+  fi
   make_folder "$folder"
   "$here/place-file.sh" "$program" "$folder/$app_id" 755
   [ -d "$folder/img" ] || made+=("$folder/img")
@@ -168,6 +180,35 @@ remove_file() {
   fi
 }
 
+# Removes those of the given folders that install made (the record's lines in
+# $recorded) and that are empty again, deepest first; rmdir keeps any folder
+# that still holds something.
+remove_made_folders() {
+  local candidate entry
+  while IFS= read -r entry; do
+    for candidate in "$@"; do
+      if [ -n "$entry" ] && [ "$entry" = "$candidate" ]; then
+        rmdir "$entry" 2>/dev/null && echo "removed $entry/"
+        break
+      fi
+    done
+  done < <(printf '%s\n' "${recorded[@]}" | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2-)
+}
+
+# Takes the executable and the record out of a program folder, and the folder
+# itself when install made it and nothing is left in it. Sets $recorded.
+empty_program_folder() {
+  local folder=$1
+  recorded=()
+  [ -f "$folder/$record_name" ] && mapfile -t recorded <"$folder/$record_name"
+  remove_file "$folder/$app_id"
+  remove_file "$folder/$record_name"
+  remove_made_folders "$folder/img" "$folder"
+  if [ -d "$folder" ]; then
+    echo "kept $folder with what it holds: maps, the catalogue and pictures are never removed"
+  fi
+}
+
 uninstall_program() {
   local folder=""
   while [ $# -gt 0 ]; do
@@ -176,40 +217,23 @@ uninstall_program() {
       *) usage ;;
     esac
   done
-  local data launcher
+  local data launcher size
   data=$(data_home)
   launcher="$data/applications/$app_id.desktop"
   [ -n "$folder" ] || folder=$(recorded_folder "$launcher")
   folder=$(absolute "${folder:-$data/$app_id}")
 
-  # Only folders that are install's own candidates, whatever the record says.
-  local candidates=("$folder" "$folder/img" "$data/applications" "$data/icons" "$data/icons/hicolor") size
-  for size in "${icon_sizes[@]}"; do
-    candidates+=("$data/icons/hicolor/${size}x${size}" "$data/icons/hicolor/${size}x${size}/apps")
-  done
-  local recorded=()
-  [ -f "$folder/$record_name" ] && mapfile -t recorded <"$folder/$record_name"
-
   remove_file "$launcher"
   for size in "${icon_sizes[@]}"; do
     remove_file "$data/icons/hicolor/${size}x${size}/apps/$app_id.png"
   done
-  remove_file "$folder/$app_id"
-  remove_file "$folder/$record_name"
-
-  # Deepest first; rmdir keeps any folder that still holds something.
-  local candidate entry
-  while IFS= read -r entry; do
-    for candidate in "${candidates[@]}"; do
-      if [ "$entry" = "$candidate" ]; then
-        rmdir "$entry" 2>/dev/null && echo "removed $entry/"
-        break
-      fi
-    done
-  done < <(printf '%s\n' "${recorded[@]}" | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2-)
-  if [ -d "$folder" ]; then
-    echo "kept $folder with what it holds: maps, the catalogue and pictures are never removed"
-  fi
+  empty_program_folder "$folder"
+  # Only the desktop folders install would use, whatever the record says.
+  local desktop_folders=("$data/applications" "$data/icons" "$data/icons/hicolor")
+  for size in "${icon_sizes[@]}"; do
+    desktop_folders+=("$data/icons/hicolor/${size}x${size}" "$data/icons/hicolor/${size}x${size}/apps")
+  done
+  remove_made_folders "${desktop_folders[@]}"
   return 0
 }
 

@@ -60,6 +60,8 @@ struct KeepCase {
     const char* RenamedTo;
 };
 
+void PrintTo(const KeepCase& c, std::ostream* out) { *out << c.What; }
+
 // A person's edit: a picture moved and saved, a map added to the catalogue,
 // a picture repainted.
 QByteArray Edited(const QByteArray& bytes) {

@@ -89,6 +89,8 @@ struct FolderCase {
     const char* Expected;     // program folder, relative to the temporary folder
 };
 
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.What; }
+
 class InstallInto : public Install, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(InstallInto, MakesAProgramFolderAValidLauncherAndEveryIcon) {
@@ -211,6 +213,22 @@ TEST_F(Install, UninstallFindsAChosenFolderAndRemovesItOnlyWhenNothingOfTheUsers
         EXPECT_EQ(QDir(folder).exists(), c.FolderStays);
         if (c.UserFile) EXPECT_TRUE(ReadAll(folder + QStringLiteral("/img/") + QString::fromUtf8(c.UserFile)) == "mine");
     }
+}
+
+TEST_F(Install, InstallingIntoAnotherFolderMovesTheProgramAndLeavesTheOldMaps) {
+    ASSERT_EQ(InstallProgram(program_).ExitCode, 0);
+    const QString moved = temp_.filePath(QStringLiteral("Карты"));
+    const ToolRun run = InstallProgram(program_, moved);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(DefaultFolder() + QStringLiteral("/zemlevid"))) << "a second copy left behind";
+    EXPECT_TRUE(QFile::exists(DefaultFolder() + QStringLiteral("/Европа.txt")));
+    EXPECT_EQ(ExecPath(LauncherKey(Launcher(), QStringLiteral("Exec"))).toStdString(),
+              (moved + QStringLiteral("/zemlevid")).toStdString());
+
+    ASSERT_EQ(Uninstall().ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/zemlevid")));
+    EXPECT_FALSE(QDir(Data() + QStringLiteral("/icons")).exists()) << "the first install's folders stay";
+    EXPECT_TRUE(QFile::exists(moved + QStringLiteral("/Европа.txt")));
 }
 
 }  // namespace
