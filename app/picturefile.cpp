@@ -35,9 +35,6 @@ public:
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
-    // -1 when it is no regular file we could open.
-    int64_t Size() const { return size_; }
-
     // Exactly bytes bytes from offset, or false (a file that shrank since,
     // a read error).
     bool ReadAt(void* to, size_t bytes, int64_t offset) const {
@@ -102,7 +99,7 @@ public:
 
 private:
     int fd_ = -1;
-    int64_t size_ = -1;
+    int64_t size_ = -1;  // -1: no regular file we could open
 };
 
 }  // namespace
