@@ -1,10 +1,8 @@
 #include "app/bmpdecoder.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 namespace {
 
@@ -70,18 +68,10 @@ private:
 
 void DecodeMaskRows(const uint8_t* file, const BmpLayout& layout, QImage& image) {
     const int width = layout.Width;
-    const bool plain32 = layout.BitCount == 32 && layout.Masks[0] == 0xFF0000 && layout.Masks[1] == 0xFF00 &&
-                         layout.Masks[2] == 0xFF;
     const Channel red(layout.Masks[0]), green(layout.Masks[1]), blue(layout.Masks[2]);
     for (int row = 0; row < layout.Height; ++row) {
         const uint8_t* from = file + layout.PixelOffset + row * layout.RowBytes;
         QRgb* to = Line(image, layout, row);
-        if (plain32) {
-            // Stored as Format_RGB32 is, bar the alpha byte, which we never show.
-            std::memcpy(to, from, size_t(width) * 4);
-            for (int x = 0; x < width; ++x) to[x] = qFromLittleEndian(to[x]) | kOpaque;
-            continue;
-        }
         for (int x = 0; x < width; ++x) {
             const uint32_t pixel = layout.BitCount == 16 ? U16(from + 2 * x) : U32(from + 4 * x);
             to[x] = kOpaque | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);

@@ -8,8 +8,8 @@
 #include <QImage>
 
 // file, size: the whole file, whose layout ReadBmpLayout gave for that size.
-// Every kind but plain 24-bit, which the file reader takes row by row as it
-// is stored. Palette indexes beyond the palette show black. In run-length
+// Every kind but those whose rows the file reader takes as they are stored
+// (RowsAsStored). Palette indexes beyond the palette show black. In run-length
 // pictures codes that run past the right edge are cut there, codes past the
 // top row end the picture, and pixels no code reaches (deltas, early line
 // ends, data that stops short) keep the palette's first colour, as Windows

@@ -39,7 +39,12 @@ constexpr int64_t kMaxBmpPixels = int64_t(1) << 30;
 // a large run-length picture needs data to match its size).
 bool ReadBmpLayout(const uint8_t* head, size_t headBytes, int64_t fileSize, BmpLayout& layout);
 
-// The plain 24-bit kind, whose rows the reader takes as they are stored.
-inline bool IsPlain24(const BmpLayout& layout) {
-    return layout.Coding == BmpCoding::Plain && layout.BitCount == 24;
+// Kinds whose stored rows are an image's lines byte for byte (rows padded to
+// 4 bytes alike): plain 24-bit as Format_BGR888, and 32-bit in the standard
+// order as Format_RGB32 once every alpha byte is set. Maps are made of
+// these; the reader takes their rows straight from the file.
+inline bool RowsAsStored(const BmpLayout& layout) {
+    if (layout.Coding != BmpCoding::Plain) return false;
+    return layout.BitCount == 24 ||
+           (layout.BitCount == 32 && layout.Masks[0] == 0xFF0000 && layout.Masks[1] == 0xFF00 && layout.Masks[2] == 0xFF);
 }

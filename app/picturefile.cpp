@@ -5,15 +5,18 @@
 #include "app/picturepath.h"
 #include "platform/text1251.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -31,9 +34,6 @@ public:
     }
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
-
-    // -1 when it is no regular file we could open.
-    int64_t Size() const { return size_; }
 
     // Exactly bytes bytes from offset, or false (a file that shrank since,
     // a read error).
@@ -56,14 +56,15 @@ public:
         return ReadAt(head, bytes, 0) && ReadBmpLayout(head, bytes, size_, layout);
     }
 
-    // Plain 24-bit rows are stored padded to 4 bytes, as a Format_BGR888
-    // image keeps them: each row is read straight into its line, the rows'
-    // order turned by the order of the read's buffers.
-    bool ReadPlain24(const BmpLayout& layout, QImage& picture) const {
-        QImage image(layout.Width, layout.Height, QImage::Format_BGR888);
+    // Rows stored as the image keeps them are read straight into its lines,
+    // the rows' order turned by the order of the read's buffers.
+    bool ReadRowsAsStored(const BmpLayout& layout, QImage& picture) const {
+        const bool rgb32 = layout.BitCount == 32;
+        QImage image(layout.Width, layout.Height, rgb32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
         if (image.isNull() || image.bytesPerLine() != layout.RowBytes) return false;
         const size_t rowBytes = size_t(layout.RowBytes);
-        auto line = [&](int row) { return image.scanLine(layout.TopDown ? row : layout.Height - 1 - row); };
+        uchar* const bits = image.bits();  // once: scanLine() checks for sharing at every call
+        auto line = [&](int row) { return bits + size_t(layout.TopDown ? row : layout.Height - 1 - row) * rowBytes; };
         iovec rows[IOV_MAX];
         int row = 0;
         while (row < layout.Height) {
@@ -81,23 +82,24 @@ public:
                 ++row;
             }
         }
+        // Tiles are opaque whatever the file's alpha says.
+        if (rgb32) {
+            auto* pixel = reinterpret_cast<uint32_t*>(bits);
+            for (const auto* end = pixel + size_t(image.sizeInBytes() / 4); pixel != end; ++pixel)
+                *pixel = qFromLittleEndian(*pixel) | 0xFF000000u;
+        }
         picture = std::move(image);
         return true;
     }
 
     bool ReadDecoded(const BmpLayout& layout, QImage& picture) const {
-        std::vector<uint8_t> bytes;
-        try {
-            bytes.resize(size_t(size_));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return ReadAt(bytes.data(), bytes.size(), 0) && DecodeBmp(bytes.data(), bytes.size(), layout, picture);
+        const std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(size_)]);
+        return bytes && ReadAt(bytes.get(), size_t(size_), 0) && DecodeBmp(bytes.get(), size_t(size_), layout, picture);
     }
 
 private:
     int fd_ = -1;
-    int64_t size_ = -1;
+    int64_t size_ = -1;  // -1: no regular file we could open
 };
 
 }  // namespace
@@ -107,8 +109,7 @@ bool LoadPictureFile(const std::string& path, QImage& picture) {
     const PictureFile file(path);
     BmpLayout layout;
     if (!file.ReadLayout(layout)) return false;
-    // The plain 24-bit kind is what maps are made of: no decoding at all.
-    return IsPlain24(layout) ? file.ReadPlain24(layout, picture) : file.ReadDecoded(layout, picture);
+    return RowsAsStored(layout) ? file.ReadRowsAsStored(layout, picture) : file.ReadDecoded(layout, picture);
 }
 
 bool ReadPictureInfo(const std::string& path, PictureInfo& info) {

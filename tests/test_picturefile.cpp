@@ -318,9 +318,9 @@ TEST(PictureFile, PlainTwentyFourBitKeepsItsStoredBytes) {
     EXPECT_EQ(Load(path).format(), QImage::Format_BGR888);
 }
 
-TEST(PictureFile, LargePlainPictureReadsEveryRowInPlace) {
-    // More rows than one gathered read takes, in both row orders, against
-    // Qt's own reading of the same file.
+TEST(PictureFile, LargePlainPicturesReadEveryRowInPlace) {
+    // More rows than one gathered read takes, in both row orders, 24 bits
+    // and 32 with alpha 0.
     const TempProgramFolder folder;
     QImage source(37, 2500, QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y)
@@ -330,13 +330,16 @@ TEST(PictureFile, LargePlainPictureReadsEveryRowInPlace) {
         rows.emplace_back();
         for (int x = 0; x < source.width(); ++x) rows.back().push_back(source.pixel(x, y) & 0xFFFFFF);
     }
-    for (const bool topDown : {false, true}) {
-        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-        const std::string path = folder.File("tall.bmp");
-        WriteBytes(path, Write({.width = 37, .height = topDown ? -2500 : 2500, .bits = 24,
-                                .pixels = PackRows(rows, 24, topDown)}));
-        EXPECT_EQ(Load(path).convertToFormat(QImage::Format_RGB32), source);
-    }
+    for (const uint16_t bits : {24, 32})
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (topDown ? " bits, top-down" : " bits, bottom-up"));
+            const std::string path = folder.File("tall.bmp");
+            WriteBytes(path, Write({.width = 37, .height = topDown ? -2500 : 2500, .bits = bits,
+                                    .pixels = PackRows(rows, bits, topDown)}));
+            const QImage picture = Load(path);
+            EXPECT_FALSE(picture.hasAlphaChannel());
+            EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), source);
+        }
 }
 
 // ---- Files the reader must refuse -------------------------------------
