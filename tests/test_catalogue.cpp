@@ -2,6 +2,7 @@
 // and the first prompt of start-up.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "platform/guarded.h"
 #include "platform/text1251.h"
@@ -293,13 +294,21 @@ TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
     Start();
     // As start-up leaves it when another copy held the catalogue.
     Form2->CatalogueUnreadable = true;
+    // Each command says once that the catalogue was not written.
+    std::vector<uint8_t> kinds;
+    SetMessageBoxSink([&](const std::string&, const std::string&, uint8_t kind) {
+        kinds.push_back(kind);
+        return uint8_t(1);  // "Да" to the question
+    });
     Answer("OK");
     Add();
     EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Карта")}));
+    EXPECT_EQ(kinds, std::vector<uint8_t>{1});
     Form2->ComboBox1->setCurrentIndex(0);
-    Answer(U("Да"));
     Delete();
+    SetMessageBoxSink({});
     EXPECT_EQ(Items(), QStringList{U("Карта")});
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 3, 1}));
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
 }
 

@@ -1,6 +1,7 @@
 // The picture cutter: loading, the edge buttons, the automatic cut, saving.
 #include "app/Unit3.h"
 #include "app/cutterimage.h"
+#include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"
 #include "platform/text1251.h"
@@ -17,6 +18,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -292,6 +295,23 @@ TEST_F(CutterTest, SavingWritesTheCropIntoThePictureFolder) {
     form->SavePicture(Text1251("Река"));
     EXPECT_EQ(ReadImage(folder.File(Text1251("img/Река.bmp"))), Expected(10, 0, 290, 197));
     EXPECT_EQ(FromQString(form->windowTitle()), folder.File(Text1251("img/Река.bmp")));
+}
+
+// A picture linked into the picture folder: the save writes the file the
+// link points to and the link stays.
+TEST_F(CutterTest, SavingThroughASymbolicLinkWritesItsTarget) {
+    ForceFolders(folder.File("img"));
+    ForceFolders(folder.File("shared"));
+    const std::string target = folder.File("shared/kray.bmp");
+    WriteBytes(target, "old");
+    const std::string link = folder.File("img/kray.bmp");
+    ASSERT_EQ(symlink("../shared/kray.bmp", link.c_str()), 0);
+    form->LoadPicture(picturePath);
+    form->SavePicture("kray");
+    EXPECT_EQ(ReadImage(target), Expected(0, 0, 300, 200));
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 TEST_F(CutterTest, SavingWhatCannotBeWrittenFails) {

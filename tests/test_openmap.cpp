@@ -227,7 +227,9 @@ TEST_F(OpenMapTest, NumberBeyond64BitsEndsTheOpeningWithTheBalloonGone) {
     // Half read: nothing may write the file from what was made.
     const std::string before = ReadBytes(world.MapPath("m"));
     Form2->ListBox1->setCurrentRow(0);
+    MessageBoxes boxes;  // the save says it was refused
     Form2->Button19Click();
+    EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(ReadBytes(world.MapPath("m")), before);
 }
 
