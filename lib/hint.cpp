@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/imagecontrol.h"
+#include "platform/screenflush.h"
 #include "platform/text1251.h"
 #include "platform/textlabel.h"
 
@@ -87,6 +88,5 @@ void tHint::Redraw() {
     // out (the tests check it pixel by pixel).
     window_->setMask(QBitmap::fromImage(picture.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor)));
 
-    window_->show();
-    window_->repaint();
+    ShowOnScreenNow(window_.get());
 }
