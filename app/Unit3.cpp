@@ -10,6 +10,7 @@
 #include "platform/guarded.h"
 #include "platform/textlabel.h"
 #include "platform/text1251.h"
+#include "platform/windowframe.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -103,11 +104,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Вырезка картинок"));
-    move(192, 124);
-    resize(928, 480);
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
+    // The size and place are those of the outer frame, caption bar included.
+    SetOuterGeometry(this, QRect(192, 124, 928, 480));
 }
 
 void TForm3::CreateControls() {
