@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 
 namespace {
 
@@ -51,31 +52,17 @@ private:
 
 bool Mapped(const QWidget* window) { return window->isVisible() && window->testAttribute(Qt::WA_Mapped); }
 
-}  // namespace
-
-QMargins FrameMargins(QWidget* window) {
+// The frame as far as it can be known now; none when a window manager runs
+// but tells the frame only once the window is mapped.
+std::optional<QMargins> FrameNow(QWidget* window) {
     if (Mapped(window) && window->windowHandle()) return window->windowHandle()->frameMargins();
-    if (!X11Desktop::Available()) return {};
+    if (!X11Desktop::Available() || !X11Desktop::WindowManagerRunning()) return QMargins();
     // Asking for the frame needs the window to exist on the server.
-    const auto frame = X11Desktop::RequestFrameExtents(window->winId(), kAnswerTimeoutMs);
-    return frame ? *frame : QMargins();
+    return X11Desktop::RequestFrameExtents(window->winId(), kAnswerTimeoutMs);
 }
 
-QSize OuterSize(QWidget* window) {
-    const QMargins frame = FrameMargins(window);
-    return window->size().grownBy(frame);
-}
-
-void SetOuterGeometry(QWidget* window, const QRect& outer) {
-    if (Mapped(window)) {
-        ApplyOuter(window, outer, FrameMargins(window));
-        return;
-    }
-    if (!X11Desktop::Available() || !X11Desktop::WindowManagerRunning()) {
-        ApplyOuter(window, outer, QMargins());
-        return;
-    }
-    if (const auto frame = X11Desktop::RequestFrameExtents(window->winId(), kAnswerTimeoutMs)) {
+void PlaceByFrame(QWidget* window, const QRect& outer, const std::optional<QMargins>& frame) {
+    if (frame) {
         ApplyOuter(window, outer, *frame);
         return;
     }
@@ -84,9 +71,18 @@ void SetOuterGeometry(QWidget* window, const QRect& outer) {
     new CorrectAfterMapping(window);
 }
 
+}  // namespace
+
+QMargins FrameMargins(QWidget* window) { return FrameNow(window).value_or(QMargins()); }
+
+QSize OuterSize(QWidget* window) { return window->size().grownBy(FrameMargins(window)); }
+
+void SetOuterGeometry(QWidget* window, const QRect& outer) { PlaceByFrame(window, outer, FrameNow(window)); }
+
 void CentreOuterFrame(QWidget* window, const QRect& area) {
-    const QSize outer = OuterSize(window);
+    const std::optional<QMargins> frame = FrameNow(window);
+    const QSize outer = window->size().grownBy(frame.value_or(QMargins()));
     const QPoint topLeft(area.left() + (area.width() - outer.width()) / 2,
                          area.top() + (area.height() - outer.height()) / 2);
-    SetOuterGeometry(window, QRect(topLeft, outer));
+    PlaceByFrame(window, QRect(topLeft, outer), frame);
 }

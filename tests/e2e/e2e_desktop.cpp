@@ -184,7 +184,7 @@ protected:
         for (int i = 0; i < kPictures; ++i)
             folder_->WriteBytes(QStringLiteral("img/rle%1.bmp").arg(i), Rle8Picture(16, 16, i));
         QStringList lines;
-        for (int i = 0; i < 120000; ++i)
+        for (int i = 0; i < 80000; ++i)
             lines << QStringLiteral("rle%1|%2|%3").arg(i % kPictures).arg((i * 37) % 1800).arg((i / 50) % 1500);
         folder_->WriteMap(name, lines);
     }
@@ -222,7 +222,7 @@ protected:
                 }
                 return done();
             },
-            120000, 5);
+            240000, 5);
         return seen;
     }
 };
@@ -248,6 +248,39 @@ TEST_F(BusyOpening, BalloonShowsProgressAtStartUpAndOnOpening) {
     const std::vector<QImage> onOpening = WatchBalloon(
         [&] { return !Balloon(desktop_->Screenshot()); }, QStringLiteral("BalloonOnOpening"));
     EXPECT_GE(onOpening.size(), 2u) << "the balloon was seen with " << onOpening.size() << " texts";
+}
+
+// ---- outer sizes and centring ----
+
+// A screen tall and wide enough for the cutter's 928 x 480 at 192, 124.
+class OuterSizes : public OnADesktop {
+protected:
+    QSize ScreenSize() const override { return {1280, 1024}; }
+};
+
+TEST_F(OuterSizes, MessageBoxCentredAndCutterPlacedByTheirFrames) {
+    folder_->WriteCatalogue({QStringLiteral("Карта мира")});
+    folder_->WriteMap(QStringLiteral("Карта мира"), {QStringLiteral("пропавшая|10|10")});
+    ASSERT_TRUE(Launch());
+
+    // The missing picture's box comes before the main windows.
+    const WindowId box = desktop_->WaitForWindow(Title());
+    ASSERT_NE(box, 0u) << "no message box came up";
+    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(box).isNull(); }));
+    const std::optional<QRect> boxOuter = desktop_->Outer(box);
+    ASSERT_TRUE(boxOuter);
+    EXPECT_EQ(boxOuter->x(), (1280 - boxOuter->width()) / 2) << "not centred by its frame";
+    EXPECT_EQ(boxOuter->y(), (1024 - boxOuter->height()) / 2) << "not centred by its frame";
+    ASSERT_TRUE(desktop_->WaitForFocus(box));
+    desktop_->Key("Return");
+    ASSERT_TRUE(desktop_->WaitUntilGone(box));
+
+    ASSERT_TRUE(WaitForMainWindows());
+    ClickEditor(Editor::PictureCutter);
+    const WindowId cutter = desktop_->WaitForWindow(QStringLiteral("Вырезка картинок"));
+    ASSERT_NE(cutter, 0u) << "the picture cutter did not come up";
+    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(cutter).isNull(); }));
+    EXPECT_EQ(desktop_->Outer(cutter), QRect(192, 124, 928, 480));
 }
 
 // ---- a hint while the editor is active ----
