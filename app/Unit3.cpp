@@ -104,11 +104,21 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Вырезка картинок"));
+    move(192, 124);
+    resize(928, 480);
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
-    // The size and place are those of the outer frame, caption bar included.
-    SetOuterGeometry(this, QRect(192, 124, 928, 480));
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    // The designed size and place are those of the outer frame, caption bar
+    // included; later showings keep what the user made of them.
+    if (!placedByFrame_) {
+        placedByFrame_ = true;
+        SetOuterGeometry(this, QRect(192, 124, 928, 480));
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm3::CreateControls() {

@@ -125,6 +125,7 @@ void tFotoAutor::BuildAuthorWindow(const TNewForm& source) {
     AuthorForm->setWindowTitle(ToQString(AuthorData::AuthorName()));
     // The width is the outer one: take off the frame the window manager
     // draws, learnt before the window is shown.
+    AuthorForm->winId();
     const QMargins frame = FrameMargins(AuthorForm);
     const QImage& picture = source.Image1();
     const int clientWidth = kAuthorFormWidth - frame.left() - frame.right();

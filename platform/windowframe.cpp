@@ -56,7 +56,9 @@ bool Mapped(const QWidget* window) { return window->isVisible() && window->testA
 // but tells the frame only once the window is mapped.
 std::optional<QMargins> FrameNow(QWidget* window) {
     if (Mapped(window) && window->windowHandle()) return window->windowHandle()->frameMargins();
-    if (!X11Desktop::Available() || !X11Desktop::WindowManagerRunning()) return QMargins();
+    // Elsewhere the platform's own word, once the window exists there.
+    if (!X11Desktop::Available()) return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (!X11Desktop::WindowManagerRunning()) return QMargins();
     // Asking for the frame needs the window to exist on the server.
     return X11Desktop::RequestFrameExtents(window->winId(), kAnswerTimeoutMs);
 }
