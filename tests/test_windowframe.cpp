@@ -43,10 +43,10 @@ TEST_F(EditorWindow, ComesBackWhenMinimised) {
 }
 
 TEST(CutterWindow, TakesItsOuterSizeAndPlace) {
-    // No window manager here: outer and client are the same.
+    // The frame is the platform's: outer size and place, frame included.
     TForm3 cutter;
     cutter.show();
-    EXPECT_EQ(cutter.geometry(), QRect(192, 124, 928, 480));
+    EXPECT_EQ(cutter.frameGeometry(), QRect(192, 124, 928, 480));
     // Shown again, it keeps what the user made of it.
     cutter.setGeometry(300, 200, 500, 400);
     cutter.hide();
