@@ -228,7 +228,11 @@ protected:
 };
 
 TEST_F(BusyOpening, BalloonShowsProgressAtStartUpAndOnOpening) {
-    QDir().mkpath(ZEMLEVID_E2E_SHOTS);
+    // The balloon pictures kept are this run's only.
+    QDir shots(ZEMLEVID_E2E_SHOTS);
+    shots.mkpath(".");
+    for (const QString& old : shots.entryList({"BalloonAtStartUp*.png", "BalloonOnOpening*.png"}, QDir::Files))
+        shots.remove(old);
     folder_->WriteCatalogue({QStringLiteral("Большая"), QStringLiteral("Малая")});
     WriteLongMap(QStringLiteral("Большая"));
     ASSERT_TRUE(Launch());
