@@ -34,6 +34,10 @@ TForm1::TForm1(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(8);
     move(210, 152);
     resize(928, 480);
+    // The tiles' hints show whatever window is active, as hints of a window
+    // do on the desktop the program was made for (Qt shows them only for the
+    // active window).
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     FormCreate();
 }
 

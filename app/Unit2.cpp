@@ -9,8 +9,11 @@
 #include "platform/radiogroup.h"
 #include "platform/shorteneditems.h"
 #include "platform/text1251.h"
+#include "platform/windowframe.h"
+#include "platform/x11desktop.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -47,6 +50,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     Form2 = this;  // the handlers that start-up runs may reach the editor by its name
     // A fixed single border with no system menu, no minimise, maximise or close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Qt leaves the window manager free to offer every function then; ask
+    // for moving only.
+    if (X11Desktop::Available()) X11Desktop::AskMoveOnly(winId());
     setWindowTitle(QStringLiteral("Редактор карт"));
     move(192, 124);
     setFixedSize(307, 343);
@@ -59,6 +65,16 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TForm2::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window manager may still offer to minimise it: come back at once.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QMetaObject::invokeMethod(this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); },
+                                  Qt::QueuedConnection);
+}
 
 void TForm2::CreateControls() {
     Label1 = new QLabel(QStringLiteral("Карта:"), this);
@@ -153,7 +169,10 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::PlaceWindows() {
-    const WindowLayout layout = SideBySide(Application::WorkArea().size(), frameGeometry().width());
-    move(layout.EditorTopLeft);
+    // By the outer frames: the frames a window manager draws count, so the
+    // two windows touch and both stay wholly on the work area.
+    const QSize editorOuter = OuterSize(this);
+    const WindowLayout layout = SideBySide(Application::WorkArea().size(), editorOuter.width());
+    SetOuterGeometry(this, QRect(layout.EditorTopLeft, editorOuter));
     SetOuterGeometry(Form1, layout.MapViewFrame);
 }

@@ -95,6 +95,12 @@ public:
     // to its left.
     void PlaceWindows();
 
+protected:
+    // The editor stays until the program ends: a close request from the
+    // window manager (close button, Alt+F4, window menu) is refused.
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void CreateControls();
     void ConnectHandlers();

@@ -12,6 +12,7 @@
 #include "platform/guarded.h"
 #include "platform/textlabel.h"
 #include "platform/text1251.h"
+#include "platform/windowframe.h"
 
 #include <QCheckBox>
 #include <QImageWriter>
@@ -109,6 +110,16 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    // The designed size and place are those of the outer frame, caption bar
+    // included; later showings keep what the user made of them.
+    if (!placedByFrame_) {
+        placedByFrame_ = true;
+        SetOuterGeometry(this, QRect(192, 124, 928, 480));
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm3::CreateControls() {

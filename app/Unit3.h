@@ -81,8 +81,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The first showing places the window by its outer frame.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool placedByFrame_ = false;
     void CreateControls();
     void SetTabOrder();
     void ConnectHandlers();

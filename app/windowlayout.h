@@ -11,8 +11,5 @@ struct WindowLayout {
     QRect MapViewFrame;  // outer frame
 };
 
+// Both sizes are outer ones, window frames included.
 WindowLayout SideBySide(QSize workArea, int editorOuterWidth);
-
-class QWidget;
-// Gives a top-level window an outer frame, border included where it is known.
-void SetOuterGeometry(QWidget* window, const QRect& frame);

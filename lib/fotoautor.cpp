@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include "platform/dialogwindow.h"
+#include "platform/windowframe.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -123,20 +124,15 @@ void tFotoAutor::BuildAuthorWindow(const TNewForm& source) {
     AuthorForm->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     AuthorForm->setWindowTitle(ToQString(AuthorData::AuthorName()));
-    // The width is the outer one: take off the frame where the platform
-    // reports it before the window is shown.
+    // The width is the outer one: take off the frame the window manager
+    // draws, learnt before the window is shown.
     AuthorForm->winId();
-    const QMargins frame = AuthorForm->windowHandle() ? AuthorForm->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = FrameMargins(AuthorForm);
     const QImage& picture = source.Image1();
     const int clientWidth = kAuthorFormWidth - frame.left() - frame.right();
     const int clientHeight = picture.height();
     AuthorForm->setFixedSize(clientWidth, clientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        const int outerHeight = clientHeight + frame.top() + frame.bottom();
-        AuthorForm->move(area.left() + (area.width() - kAuthorFormWidth) / 2,
-                         area.top() + (area.height() - outerHeight) / 2);
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) CentreOuterFrame(AuthorForm, screen->geometry());
 
     // The portrait sizes itself and stands against the right edge.
     Portrait->SetAutoSize(true);

@@ -5,6 +5,7 @@
 #include "platform/boxtext.h"
 #include "platform/canvas.h"
 #include "platform/imagecontrol.h"
+#include "platform/screenflush.h"
 #include "platform/text1251.h"
 #include "platform/textlabel.h"
 
@@ -88,6 +89,5 @@ void tHint::Redraw() {
     // out (the tests check it pixel by pixel).
     window_->setMask(QBitmap::fromImage(picture.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor)));
 
-    window_->show();
-    window_->repaint();
+    ShowOnScreenNow(window_.get());
 }

@@ -11,6 +11,7 @@
 #include "platform/textlabel.h"
 
 #include "platform/dialogwindow.h"
+#include "platform/windowframe.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -151,7 +152,7 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     box->setFixedSize(clientWidth, clientHeight);
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                           : QRect(0, 0, 1024, 768);
-    box->move(screen.x() + (screen.width() - clientWidth) / 2, screen.y() + (screen.height() - clientHeight) / 2);
+    CentreOuterFrame(box.get(), screen);  // the frame a window manager draws counts
 
     // A pictures store for this box only, released once the box has closed.
     std::unique_ptr<TNewForm> pictures;

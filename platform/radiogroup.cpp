@@ -20,8 +20,12 @@ void RadioGroup::SetItemIndex(int index) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     if (items_.empty()) return;
-    const int top = 14;  // below the caption
-    const int rowHeight = (height() - top - 2) / int(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i)
-        items_[i]->setGeometry(6, top + int(i) * rowHeight, width() - 8, rowHeight);
+    // Inside the frame and below the caption, as the style draws them.
+    const QRect inside = contentsRect().adjusted(4, 0, -1, 0);
+    const int count = int(items_.size());
+    for (int i = 0; i < count; ++i) {
+        const int top = inside.top() + inside.height() * i / count;
+        const int bottom = inside.top() + inside.height() * (i + 1) / count;
+        items_[size_t(i)]->setGeometry(inside.left(), top, inside.width(), bottom - top);
+    }
 }

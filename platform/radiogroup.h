@@ -1,6 +1,7 @@
 #pragma once
 // A captioned box of radio buttons with one chosen item, laid out as the
-// designer's radio group does: the items share the box's height evenly.
+// designer's radio group does: the items share the box's height evenly,
+// inside its frame and below its caption.
 
 #include <QGroupBox>
 #include <QStringList>

@@ -147,3 +147,29 @@ TEST_F(MapViewTest, HintShowsOnlyWhenTheTopmostTileSwitchesItOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person rests the mouse on a tile while another window (the editor) is
+// the active one: the hint shows all the same.
+TEST_F(MapViewTest, HintShowsWhileAnotherWindowIsActive) {
+    view.move(0, 0);
+    view.show();
+    PictureTile* tile = Tile(10, 10, 60, 40);
+    tile->SetHint("river");
+    tile->SetShowHint(true);
+    QWidget editor;
+    editor.setGeometry(500, 0, 200, 200);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isActiveWindow() && !view.isActiveWindow(); }, 2000));
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+
+    QTest::mouseMove(view.viewport(), QPoint(30, 30));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("river"));
+    QToolTip::hideText();
+}
+
+}  // namespace

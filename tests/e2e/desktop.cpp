@@ -26,9 +26,10 @@ std::vector<WindowId> Desktop::Search(const QStringList& arguments) const {
 }
 
 std::vector<WindowId> Desktop::WindowsTitled(const QString& title) const {
-    // Every shown top-level window; no window manager means no frames between.
+    // Every shown top-level window: a child of the root window, or of the
+    // frame a window manager put around it.
     std::vector<WindowId> titled;
-    for (WindowId window : Search({"--maxdepth", "1", ""}))
+    for (WindowId window : Search({"--maxdepth", "2", ""}))
         if (Title(window) == title) titled.push_back(window);
     return titled;
 }
@@ -44,6 +45,25 @@ std::optional<QString> Desktop::Title(WindowId window) const {
     QString title = text.mid(start + 4, text.size() - start - 5);
     title.replace("\\\"", "\"").replace("\\\\", "\\");
     return title;
+}
+
+QMargins Desktop::FrameExtents(WindowId window) const {
+    const ToolOutput output =
+        RunTool("xprop", {"-id", QString::number(window), "-notype", "_NET_FRAME_EXTENTS"}, display_);
+    const QString text = QString::fromUtf8(output.Out);
+    const qsizetype equals = text.indexOf(" = ");
+    if (output.ExitCode != 0 || equals < 0) return {};
+    const QStringList values = text.mid(equals + 3).split(',');
+    if (values.size() != 4) return {};
+    // left, right, top, bottom
+    return QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
+                    values[3].trimmed().toInt());
+}
+
+std::optional<QRect> Desktop::Outer(WindowId window) const {
+    const std::optional<WindowPlace> place = Place(window);
+    if (!place) return std::nullopt;
+    return place->Client.marginsAdded(FrameExtents(window));
 }
 
 std::vector<WindowId> Desktop::WindowsOf(long long pid) const {

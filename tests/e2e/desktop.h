@@ -3,6 +3,7 @@
 // and import: find windows by title, click, type, press keys, look.
 
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,11 @@ public:
     std::vector<WindowId> WindowsOf(long long pid) const;
     std::optional<WindowPlace> Place(WindowId window) const;
     std::optional<QString> Title(WindowId window) const;
+    // The frame a window manager drew around window (_NET_FRAME_EXTENTS);
+    // none without a manager.
+    QMargins FrameExtents(WindowId window) const;
+    // Client area and frame together, on the screen.
+    std::optional<QRect> Outer(WindowId window) const;
 
     // Waits for a shown window titled title that is none of besides; 0 when
     // none came.

@@ -4,6 +4,7 @@
 #include "tools.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <cstdio>
 #include <iostream>
 
@@ -45,6 +46,8 @@ std::string Escaped(const QByteArray& bytes) {
 void E2eFlow::SetUp() {
     const QStringList missing = MissingTools();
     if (!missing.isEmpty()) GTEST_SKIP() << "real-window flows skipped, not installed: " << missing.join(", ").toStdString();
+    if (ScreenOptions().WindowManager && QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "real-window flows skipped, not installed: openbox";
     screen_ = std::make_unique<VirtualScreen>(ScreenOptions());
     ASSERT_TRUE(screen_->Started()) << screen_->Error().toStdString();
     desktop_ = std::make_unique<Desktop>(screen_->Display());

@@ -91,12 +91,60 @@ bool VirtualScreen::StartOn(int number, const Options& options) {
             return false;
         }
     }
+    if (options.WindowManager && !StartWindowManager(display)) {
+        xvfb_.kill();
+        xvfb_.waitForFinished(2000);
+        return false;
+    }
     display_ = display;
     error_.clear();
     return true;
 }
 
+bool VirtualScreen::StartWindowManager(const QString& display) {
+    // Its own home, so no settings of the machine's user reach the flows.
+    QProcessEnvironment environment = DisplayEnvironment(display);
+    environment.insert("HOME", windowManagerHome_.path());
+    environment.insert("XDG_CONFIG_HOME", windowManagerHome_.path() + "/config");
+    environment.insert("XDG_CACHE_HOME", windowManagerHome_.path() + "/cache");
+    windowManager_.setProcessEnvironment(environment);
+    windowManager_.setProcessChannelMode(QProcess::MergedChannels);
+    DieWithParent(windowManager_, SIGTERM);
+    windowManager_.start("openbox", {"--sm-disable"});
+    if (!windowManager_.waitForStarted(5000)) {
+        error_ = "openbox did not start";
+        return false;
+    }
+    // Ready once it names its check window on the root window and that
+    // window names itself back.
+    const bool ready = WaitUntil([&] {
+        windowManager_.waitForFinished(10);
+        if (windowManager_.state() == QProcess::NotRunning) return true;
+        const ToolOutput root = RunTool("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}, display);
+        const QString text = QString::fromUtf8(root.Out);
+        const qsizetype hash = text.indexOf("# ");
+        if (root.ExitCode != 0 || hash < 0) return false;
+        const QString check = text.mid(hash + 2).trimmed();
+        const ToolOutput self = RunTool("xprop", {"-id", check, "-notype", "_NET_SUPPORTING_WM_CHECK"}, display);
+        return self.ExitCode == 0 && QString::fromUtf8(self.Out).contains(check);
+    });
+    if (!ready || windowManager_.state() == QProcess::NotRunning) {
+        error_ = "openbox did not come up: " + QString::fromLocal8Bit(windowManager_.readAll()).right(300);
+        windowManager_.kill();
+        windowManager_.waitForFinished(2000);
+        return false;
+    }
+    return true;
+}
+
 VirtualScreen::~VirtualScreen() {
+    if (windowManager_.state() != QProcess::NotRunning) {
+        windowManager_.terminate();
+        if (!windowManager_.waitForFinished(5000)) {
+            windowManager_.kill();
+            windowManager_.waitForFinished(2000);
+        }
+    }
     if (xvfb_.state() == QProcess::NotRunning) return;
     xvfb_.terminate();
     if (!xvfb_.waitForFinished(5000)) {

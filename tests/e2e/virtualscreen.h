@@ -1,11 +1,13 @@
 #pragma once
-// An Xvfb screen of its own for one test, with no window manager: windows
-// have no frames and stand exactly where the program puts them.
+// An Xvfb screen of its own for one test. Without a window manager windows
+// have no frames and stand exactly where the program puts them; with one
+// (openbox) they get frames, caption buttons and Alt+F4 as on a desktop.
 
 #include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 #include <optional>
 
 class VirtualScreen {
@@ -15,6 +17,7 @@ public:
         // What the desktop's bars leave free, as _NET_WORKAREA says; none
         // means the whole screen.
         std::optional<QRect> WorkArea;
+        bool WindowManager = false;
     };
 
     explicit VirtualScreen(const Options& options);
@@ -28,8 +31,11 @@ public:
 
 private:
     bool StartOn(int number, const Options& options);
+    bool StartWindowManager(const QString& display);
 
     QProcess xvfb_;
+    QProcess windowManager_;
+    QTemporaryDir windowManagerHome_;
     QString display_;
     QString error_;
 };
