@@ -10,6 +10,7 @@
 #include "platform/text1251.h"
 
 #include "platform/dialogwindow.h"
+#include "platform/windowframe.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -74,11 +75,10 @@ void OkClick() {
 
 void CancelClick() { g_openDialog->reject(); }
 
+// By the outer frame, so the dialog sits mid-screen also under a window manager.
 void CentreOnScreen(QWidget* window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    window->move(area.left() + (area.width() - window->width()) / 2,
-                 area.top() + (area.height() - window->height()) / 2);
+    CentreOuterFrame(window, screen ? screen->geometry() : QRect(0, 0, 1024, 768));
 }
 
 }  // namespace
