@@ -11,14 +11,49 @@ namespace {
 // keep every core busy, little to throw away when an opening ends early.
 constexpr size_t kReadAhead = 256;
 
+// Checks the picture at its real path: by its header when that settles it,
+// else by reading it whole.
+bool CheckPicture(OpenedPicture& picture) {
+    if (picture.RealPath.empty()) return false;
+    try {
+        PictureInfo info;
+        if (!ReadPictureInfo(picture.RealPath, info)) return false;
+        if (info.Settled) {
+            picture.Width = info.Width;
+            picture.Height = info.Height;
+            return true;
+        }
+        if (!LoadPictureFile(picture.RealPath, picture.Pixels)) return false;
+    } catch (...) {
+        return false;  // out of memory: an unreadable picture
+    }
+    picture.Width = picture.Pixels.width();
+    picture.Height = picture.Pixels.height();
+    return true;
+}
+
 }  // namespace
+
+bool ReadWholePicture(const std::string& path, OpenedPicture& picture) {
+    OpenedPicture read;
+    read.RealPath = PictureFinder().Find(path);
+    try {
+        if (read.RealPath.empty() || !LoadPictureFile(read.RealPath, read.Pixels)) return false;
+    } catch (...) {
+        return false;
+    }
+    read.Width = read.Pixels.width();
+    read.Height = read.Pixels.height();
+    picture = std::move(read);
+    return true;
+}
 
 PictureDecoder::PictureDecoder(const std::vector<std::string>& paths) : slots_(paths.size()) {
     // One listing per folder for the whole opening, on this thread.
     PictureFinder finder;
     for (size_t i = 0; i < paths.size(); ++i) {
         slots_[i].Path = paths[i];
-        slots_[i].RealPath = finder.Find(paths[i]);
+        slots_[i].Picture.RealPath = finder.Find(paths[i]);
     }
     if (slots_.empty()) return;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -45,13 +80,9 @@ void PictureDecoder::Work() {
             if (stop_) return;
         }
         Slot& slot = slots_[index];
-        QImage picture;
-        bool loaded = false;
-        try {
-            loaded = !slot.RealPath.empty() && LoadPictureFile(slot.RealPath, picture);
-        } catch (...) {
-            loaded = false;  // out of memory: an unreadable picture
-        }
+        OpenedPicture picture;
+        picture.RealPath = slot.Picture.RealPath;
+        const bool loaded = CheckPicture(picture);
         {
             std::lock_guard lock(mutex_);
             slot.Picture = std::move(picture);
@@ -66,13 +97,13 @@ bool PictureDecoder::Holds(size_t index, const std::string& path) const {
     return index < slots_.size() && index >= taken_ && slots_[index].Path == path;
 }
 
-bool PictureDecoder::Take(size_t index, QImage& picture) {
+bool PictureDecoder::Take(size_t index, OpenedPicture& picture) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return slots_[index].Ready; });
     Slot& slot = slots_[index];
     const bool loaded = slot.Loaded;
     if (loaded) picture = std::move(slot.Picture);
-    slot.Picture = QImage();
+    slot.Picture = OpenedPicture();
     taken_ = std::max(taken_, index + 1);
     lock.unlock();
     consumed_.notify_all();

@@ -3,6 +3,10 @@
 // every core, and hands them over one by one in file order, so that list
 // items, tiles, messages and the balloon still follow the file. Destroying
 // the decoder stops the reading (an opening may end early on an error).
+//
+// A picture whose header settles that it reads is handed over by its header
+// alone, its pixels to be read when its tile comes into view; any other kind
+// is read whole here, so that a picture that fails is known at opening.
 
 #include <QImage>
 #include <atomic>
@@ -11,6 +15,18 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// A picture found and checked: its real path, its size, and its pixels when
+// they had to be read already (null otherwise).
+struct OpenedPicture {
+    std::string RealPath;
+    int Width = 0;
+    int Height = 0;
+    QImage Pixels;
+};
+
+// Finds and reads the whole picture at path now; false when it cannot be read.
+bool ReadWholePicture(const std::string& path, OpenedPicture& picture);
 
 class PictureDecoder {
 public:
@@ -24,13 +40,12 @@ public:
     bool Holds(size_t index, const std::string& path) const;
     // Waits for picture index; true with the picture, false when it could not
     // be read. Each picture is handed over once.
-    bool Take(size_t index, QImage& picture);
+    bool Take(size_t index, OpenedPicture& picture);
 
 private:
     struct Slot {
-        std::string Path;      // as asked for
-        std::string RealPath;  // found whatever its case; empty: no such file
-        QImage Picture;
+        std::string Path;  // as asked for
+        OpenedPicture Picture;  // RealPath: found whatever its case; empty: no such file
         bool Loaded = false;
         bool Ready = false;
     };
