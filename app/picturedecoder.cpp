@@ -3,7 +3,10 @@
 #include "app/picturefile.h"
 #include "app/picturefinder.h"
 
+#include "platform/text1251.h"
+
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -49,12 +52,7 @@ bool ReadWholePicture(const std::string& path, OpenedPicture& picture) {
 }
 
 PictureDecoder::PictureDecoder(const std::vector<std::string>& paths) : slots_(paths.size()) {
-    // One listing per folder for the whole opening, on this thread.
-    PictureFinder finder;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        slots_[i].Path = paths[i];
-        slots_[i].Picture.RealPath = finder.Find(paths[i]);
-    }
+    for (size_t i = 0; i < paths.size(); ++i) slots_[i].Path = paths[i];
     if (slots_.empty()) return;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t count = std::min(cores, slots_.size());
@@ -76,20 +74,31 @@ void PictureDecoder::Work() {
         if (index >= slots_.size()) return;
         {
             std::unique_lock lock(mutex_);
+            ++workersWaiting_;
             consumed_.wait(lock, [&] { return stop_ || index < taken_ + kReadAhead; });
+            --workersWaiting_;
             if (stop_) return;
         }
         Slot& slot = slots_[index];
+        // Most names are written as their files are: tried as written first,
+        // with no folder listing for them.
         OpenedPicture picture;
-        picture.RealPath = slot.Picture.RealPath;
-        const bool loaded = CheckPicture(picture);
+        picture.RealPath = slot.Path;
+        bool loaded = CheckPicture(picture);
+        if (!loaded) {
+            picture = OpenedPicture();
+            picture.RealPath = RealPathOf(slot.Path);
+            loaded = CheckPicture(picture);
+        }
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             slot.Picture = std::move(picture);
             slot.Loaded = loaded;
             slot.Ready = true;
+            wake = readerWaiting_;
         }
-        ready_.notify_all();
+        if (wake) ready_.notify_all();
     }
 }
 
@@ -99,13 +108,23 @@ bool PictureDecoder::Holds(size_t index, const std::string& path) const {
 
 bool PictureDecoder::Take(size_t index, OpenedPicture& picture) {
     std::unique_lock lock(mutex_);
+    readerWaiting_ = true;
     ready_.wait(lock, [&] { return slots_[index].Ready; });
+    readerWaiting_ = false;
     Slot& slot = slots_[index];
     const bool loaded = slot.Loaded;
     if (loaded) picture = std::move(slot.Picture);
     slot.Picture = OpenedPicture();
     taken_ = std::max(taken_, index + 1);
+    const bool wake = workersWaiting_ > 0;
     lock.unlock();
-    consumed_.notify_all();
+    if (wake) consumed_.notify_all();
     return loaded;
+}
+
+std::string PictureDecoder::RealPathOf(const std::string& path) {
+    if (!path.empty() && access(ToUtf8(path).c_str(), F_OK) == 0) return path;
+    // One listing per folder for the whole opening, shared by the readers.
+    std::lock_guard lock(finderMutex_);
+    return finder_.Find(path);
 }

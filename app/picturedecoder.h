@@ -8,6 +8,8 @@
 // alone, its pixels to be read when its tile comes into view; any other kind
 // is read whole here, so that a picture that fails is known at opening.
 
+#include "app/picturefinder.h"
+
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
@@ -45,11 +47,13 @@ public:
 private:
     struct Slot {
         std::string Path;  // as asked for
-        OpenedPicture Picture;  // RealPath: found whatever its case; empty: no such file
+        OpenedPicture Picture;
         bool Loaded = false;
         bool Ready = false;
     };
     void Work();
+    // The file's path whatever the letter case of its name; empty: none.
+    std::string RealPathOf(const std::string& path);
 
     std::vector<Slot> slots_;
     std::vector<std::thread> workers_;
@@ -59,4 +63,8 @@ private:
     std::atomic<size_t> next_{0};       // next slot to claim
     size_t taken_ = 0;                  // slots handed over, under mutex_
     bool stop_ = false;                 // under mutex_
+    bool readerWaiting_ = false;        // under mutex_
+    size_t workersWaiting_ = 0;         // under mutex_
+    std::mutex finderMutex_;
+    PictureFinder finder_;              // under finderMutex_
 };

@@ -81,32 +81,44 @@ void WritePicture(const std::string& path, int seed) {
 
 const int kCounts[] = {1000, 10000, 100000};
 
+// Each map has a program folder of its own, holding only its pictures: a
+// map's folder listing costs what its own pictures cost.
+std::string ProgramFolderFor(const std::string& folder, int count) { return folder + "/n" + std::to_string(count); }
+
+void UseProgramFolderFor(const std::string& folder, int count) {
+    OverrideExecutablePath(ProgramFolderFor(folder, count) + "/zemlevid");
+}
+
 void PrepareFolder(const std::string& folder) {
-    ForceFolders(folder + "/img");
-    // Only what is missing is made: a rerun reuses the folder.
+    const std::string distinct = ProgramFolderFor(folder, kDistinct);
+    ForceFolders(distinct + "/img");
+    // Only what is missing is made: a rerun reuses the folders.
     for (int i = 0; i < kDistinct; ++i)
-        if (!FileExistsNoCase(PictureFilePath(folder, i))) WritePicture(PictureFilePath(folder, i), i);
-    for (int i = kDistinct; i < kCounts[2]; ++i) {
-        const std::string link = ToUtf8(PictureFilePath(folder, i));
-        if (access(link.c_str(), F_OK) != 0)
-            (void)::link(ToUtf8(PictureFilePath(folder, i % kDistinct)).c_str(), link.c_str());
-    }
+        if (access(ToUtf8(PictureFilePath(distinct, i)).c_str(), F_OK) != 0)
+            WritePicture(PictureFilePath(distinct, i), i);
     for (int count : kCounts) {
+        const std::string program = ProgramFolderFor(folder, count);
+        ForceFolders(program + "/img");
+        for (int i = count == kDistinct ? kDistinct : 0; i < count; ++i) {
+            const std::string link = ToUtf8(PictureFilePath(program, i));
+            if (access(link.c_str(), F_OK) != 0)
+                (void)::link(ToUtf8(PictureFilePath(distinct, i % kDistinct)).c_str(), link.c_str());
+        }
         TextList lines;
         for (int i = 0; i < count; ++i)
             lines.push_back(PictureName(i) + "|" + std::to_string(i % kColumns * kSide) + "|" +
                             std::to_string(i / kColumns * kSide));
-        SaveTextList(lines, folder + "/m" + std::to_string(count) + ".txt");
+        SaveTextList(lines, program + "/m" + std::to_string(count) + ".txt");
+        SaveTextList({}, program + "/empty.txt");
+        SaveTextList({"empty"}, program + "/" + Text1251("Список карт.txt"));
     }
-    SaveTextList({}, folder + "/empty.txt");
-    SaveTextList({"empty"}, folder + "/" + Text1251("Список карт.txt"));
 }
 
 // Reads every distinct file once so that all sides start from the page cache.
 void WarmCache(const std::string& folder) {
     std::vector<char> buffer(1 << 20);
     for (int i = 0; i < kDistinct; ++i) {
-        std::ifstream in(ToUtf8(PictureFilePath(folder, i)), std::ios::binary);
+        std::ifstream in(ToUtf8(PictureFilePath(ProgramFolderFor(folder, kDistinct), i)), std::ios::binary);
         while (in.read(buffer.data(), std::streamsize(buffer.size()))) {}
     }
 }
@@ -149,10 +161,11 @@ Measure Measured(F&& what) {
 
 Measure Loop(const std::string& folder, int count) {
     std::vector<QImage> pictures;
+    const std::string program = ProgramFolderFor(folder, count);
     return Measured([&] {
         pictures.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            pictures.emplace_back(QString::fromStdString(ToUtf8(PictureFilePath(folder, i))));
+            pictures.emplace_back(QString::fromStdString(ToUtf8(PictureFilePath(program, i))));
     });
 }
 
@@ -235,19 +248,27 @@ int main(int argc, char** argv) {
     Application::SetTitle(Text1251("Землевид. Географическая карта"));
     const std::string folder = argc > 1 ? FromUtf8(argv[1]) : std::string("/tmp/zemlevid-bench-openmap");
     ForceFolders(folder);
-    OverrideExecutablePath(folder + "/zemlevid");
 
     std::printf("preparing %d pictures (%d files) in %s ...\n", kCounts[2], kDistinct, ToUtf8(folder).c_str());
     std::fflush(stdout);
     PrepareFolder(folder);
     WarmCache(folder);
+    UseProgramFolderFor(folder, kCounts[0]);
     Form1 = new TForm1;
     Form2 = new TForm2;
 
+    if (const QByteArray only = qgetenv("BENCH_OPEN_ONLY"); !only.isEmpty()) {
+        // Openings of one map alone, for a profiler: BENCH_OPEN_ONLY=1000
+        UseProgramFolderFor(folder, only.toInt());
+        for (int round = 0; round < 5; ++round)
+            std::printf("%s pictures: opening %.3f s\n", only.constData(), Opening(only.toInt()).Seconds);
+        return 0;
+    }
     const double pixelMb = double(kSide) * kSide * 3 / (1024.0 * 1024.0);
     Measure loop[3], eager[3], opening[3];
     for (int k = 0; k < 3; ++k) {
         const int count = kCounts[k];
+        UseProgramFolderFor(folder, count);
         // Decoding everything for 100,000 pictures needs 19 GB: only the
         // opening that reads headers runs there.
         const bool decodeAll = count <= 10000;
