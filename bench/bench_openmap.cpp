@@ -135,7 +135,8 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Measure {
     double Seconds = -1;
-    double PeakMb = -1;
+    double PeakMb = -1;         // added by what was measured
+    double ProcessPeakMb = -1;  // the whole process's peak while it ran
 };
 
 void Open(const std::string& name) {
@@ -156,6 +157,7 @@ Measure Measured(F&& what) {
     Measure measure;
     measure.Seconds = Seconds(start);
     measure.PeakMb = double(StatusKb("VmHWM:") - before) / 1024.0;
+    measure.ProcessPeakMb = double(StatusKb("VmHWM:")) / 1024.0;
     return measure;
 }
 
@@ -261,12 +263,32 @@ int main(int argc, char** argv) {
         // Openings of one map alone, for a profiler: BENCH_OPEN_ONLY=1000
         UseProgramFolderFor(folder, only.toInt());
         for (int round = 0; round < 5; ++round)
-            std::printf("%s pictures: opening %.3f s\n", only.constData(), Opening(only.toInt()).Seconds);
+        {
+            const Measure measure = Opening(only.toInt());
+            std::printf("%s pictures: opening %.3f s, process peak %.0f MB\n", only.constData(), measure.Seconds,
+                        measure.ProcessPeakMb);
+        }
+        return 0;
+    }
+    if (const QByteArray seconds = qgetenv("BENCH_FAR_CORNER"); !seconds.isEmpty()) {
+        // The 100,000-picture map shown scrolled to its far corner, held for
+        // a screenshot: BENCH_FAR_CORNER=SECONDS
+        UseProgramFolderFor(folder, kCounts[2]);
+        Open("m" + std::to_string(kCounts[2]));
+        Form2->PlaceWindows();
+        Form1->show();
+        Form2->show();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        Form1->ScrollTo(Form1->horizontalScrollBar()->maximum(), Form1->verticalScrollBar()->maximum());
+        const auto start = Clock::now();
+        while (Seconds(start) < seconds.toDouble()) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return 0;
     }
     const double pixelMb = double(kSide) * kSide * 3 / (1024.0 * 1024.0);
     Measure loop[3], eager[3], opening[3];
-    for (int k = 0; k < 3; ++k) {
+    // The largest first, while the process is fresh: its peak is the
+    // program's own, not what decoding everything for the others left.
+    for (int k = 2; k >= 0; --k) {
         const int count = kCounts[k];
         UseProgramFolderFor(folder, count);
         // Decoding everything for 100,000 pictures needs 19 GB: only the
@@ -285,18 +307,20 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    std::printf("\nopening (best of the rounds; peak memory added, MB)\n");
-    std::printf("%9s | %9s %9s %9s | %8s %8s | %9s %9s %9s | %s\n", "pictures", "loop s", "eager s", "opening s",
-                "open/loop", "open/eagr", "loop MB", "eager MB", "open MB", "pixels MB");
+    std::printf("\nopening, best of the rounds (loop: QImage decode-and-keep on one thread; eager: all decoded on the "
+                "cores and kept by the tiles; opening: the program's); memory added at peak, MB; proc peak: the "
+                "whole process's peak during the opening\n");
+    std::printf("%9s | %9s %9s %9s | %8s %8s | %9s %9s %9s | %9s | %s\n", "pictures", "loop s", "eager s",
+                "opening s", "open/loop", "open/eagr", "loop MB", "eager MB", "open MB", "proc peak", "pixels MB");
     for (int k = 0; k < 3; ++k) {
         const double toLoop = loop[k].Seconds > 0 ? opening[k].Seconds / loop[k].Seconds : -1;
         const double toEager = eager[k].Seconds > 0 ? opening[k].Seconds / eager[k].Seconds : -1;
-        std::printf("%9d | %9s %9s %9s | %8s %8s | %9s %9s %9s | %.0f\n", kCounts[k],
+        std::printf("%9d | %9s %9s %9s | %8s %8s | %9s %9s %9s | %9s | %.0f\n", kCounts[k],
                     Cell(loop[k].Seconds, "%.3f").c_str(), Cell(eager[k].Seconds, "%.3f").c_str(),
                     Cell(opening[k].Seconds, "%.3f").c_str(), Cell(toLoop, "%.3fx").c_str(),
                     Cell(toEager, "%.3fx").c_str(), Cell(loop[k].PeakMb, "%.0f").c_str(),
                     Cell(eager[k].PeakMb, "%.0f").c_str(), Cell(opening[k].PeakMb, "%.0f").c_str(),
-                    kCounts[k] * pixelMb);
+                    Cell(opening[k].ProcessPeakMb, "%.0f").c_str(), kCounts[k] * pixelMb);
     }
 
     // The 100,000-picture map in shown windows.
@@ -323,7 +347,9 @@ int main(int argc, char** argv) {
         int incomplete = 0;
         for (int i = 0; i < 400; ++i) {
             const auto start = Clock::now();
-            Form1->ScrollTo(i * step, i * step / 2);
+            // As the scroll bars move the view.
+            Form1->horizontalScrollBar()->setValue(i * step);
+            Form1->verticalScrollBar()->setValue(i * step / 2);
             QApplication::processEvents();
             Form1->viewport()->repaint();
             frames.push_back(Seconds(start) * 1000);
