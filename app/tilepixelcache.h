@@ -82,7 +82,7 @@ private:
     TForm1* view_;
     int64_t bound_;
     int64_t bytes_ = 0;
-    uint64_t scan_ = 0;
+    uint64_t scan_ = 1;  // tiles start at 0: not seen yet
     uint64_t nextSerial_ = 0;
     std::list<PictureTile*> recent_;                         // most recently seen first
     std::unordered_map<PictureTile*, uint64_t> requested_;  // queued or being read

@@ -16,6 +16,30 @@ namespace {
 
 constexpr int kFar = 20000;  // well beyond the visible part and its margin
 
+// A 4 x 2 run-length (RLE8) BMP, blue above red: a kind whose header alone
+// does not settle that it reads.
+std::string RunLengthBmp() {
+    const std::string palette = std::string("\xFF\x00\x00\x00\x00\x00\xFF\x00", 8);  // blue, red
+    const std::string codes = std::string("\x04\x01\x00\x00\x04\x00\x00\x01", 8);  // bottom row first
+    const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    std::string bytes(offset, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = char(v >> (8 * k));
+    };
+    bytes[0] = 'B', bytes[1] = 'M';
+    put32(2, offset + uint32_t(codes.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 2);
+    bytes[26] = 1, bytes[28] = 8;
+    put32(30, 1);  // RLE8
+    put32(34, uint32_t(codes.size()));
+    put32(46, 2);  // colours used
+    bytes.replace(14 + 40, palette.size(), palette);
+    return bytes + codes;
+}
+
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
 
 class TilePixelsTest : public ::testing::Test {
@@ -64,6 +88,29 @@ TEST_F(TilePixelsTest, OpeningGivesSizesFromHeadersAndPixelsOnlyForTheFirstScree
     EXPECT_EQ(InTile(near), qRgb(0, 0, 255));
     // A look at the picture reads it.
     EXPECT_EQ(At(far->Picture(), 3, 3), qRgb(0, 255, 0));
+}
+
+TEST_F(TilePixelsTest, RunLengthPicturesAreReadAtOpeningAndStillGiveBackTheirPixels) {
+    world.RawPicture("rle.bmp", RunLengthBmp());
+    world.Map("empty", {});
+    world.Start({"empty"});
+    Form1->SetPixelCacheBound(0);
+    const std::string far = std::to_string(kFar);
+    world.Map("m", {"rle|" + far + "|0", "rle|0|" + far, "near|0|0"});
+    world.Open("m");
+    // Read whole at opening, then given back: they are far from the view.
+    EXPECT_FALSE(world.Tile(1)->PixelsInMemory());
+    const PictureTile* near = world.Tile(2);  // const: a look, not a drawing that keeps the pixels
+    EXPECT_TRUE(near->PixelsInMemory());
+    EXPECT_EQ(Form1->PixelCacheBytes(), near->Picture().sizeInBytes());
+    PictureTile* rle = world.Tile(0);
+    EXPECT_TRUE(rle->HasPicture());
+    EXPECT_FALSE(rle->PixelsInMemory());
+    EXPECT_EQ(QSize(rle->Width(), rle->Height()), QSize(4, 2));
+    ScrollToTile(rle);
+    ASSERT_TRUE(WaitForPixels(rle));
+    EXPECT_EQ(At(rle->Picture(), 0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(At(rle->Picture(), 3, 1), qRgb(255, 0, 0));
 }
 
 TEST_F(TilePixelsTest, PixelsArriveAndArePainted) {
