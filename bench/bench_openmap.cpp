@@ -251,6 +251,12 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? FromUtf8(argv[1]) : std::string("/tmp/zemlevid-bench-openmap");
     ForceFolders(folder);
 
+    // The machine's load, to read the figures by.
+    if (std::ifstream load("/proc/loadavg"); load) {
+        std::string text;
+        std::getline(load, text);
+        std::printf("load average at start: %s, %u cores\n", text.c_str(), std::thread::hardware_concurrency());
+    }
     std::printf("preparing %d pictures (%d files) in %s ...\n", kCounts[2], kDistinct, ToUtf8(folder).c_str());
     std::fflush(stdout);
     PrepareFolder(folder);
@@ -324,7 +330,8 @@ int main(int argc, char** argv) {
     }
 
     // The 100,000-picture map in shown windows.
-    Open("m100000");
+    UseProgramFolderFor(folder, kCounts[2]);
+    Open("m" + std::to_string(kCounts[2]));
     Form1->show();
     Form2->show();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -339,6 +346,26 @@ int main(int argc, char** argv) {
                 Form1->viewport()->width(), Form1->viewport()->height(), jumps[0],
                 Percentile({jumps.begin() + 1, jumps.end()}, 0.5), *std::max_element(jumps.begin() + 1, jumps.end()));
 
+    // A paint of a still view whose pictures are all in memory.
+    {
+        Form1->ScrollTo(right / 2, bottom / 2);
+        while (!ViewComplete()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::vector<double> paints;
+        for (int i = 0; i < 100; ++i) {
+            const auto start = Clock::now();
+            Form1->viewport()->repaint();
+            paints.push_back(Seconds(start) * 1000);
+        }
+        // Of which: a pass over every tile as the paint makes it, to find those near the view.
+        const auto start = Clock::now();
+        size_t near = 0;
+        for (int i = 0; i < 20; ++i)
+            for (const PictureTile* tile : Form2->Tiles)
+                near += tile->HasPicture() && tile->Left() < 2000 && tile->Top() < 2000 && tile->Left() > -2000 &&
+                        tile->Top() > -2000;
+        std::printf("a paint of the still view: median %.2f ms (a pass over all %zu tiles: %.2f ms, %zu near)\n",
+                    Percentile(paints, 0.5), Form2->Tiles.size(), Seconds(start) * 1000 / 20, near / 20);
+    }
     // Scrolling: a frame is a scroll step, its events and a paint.
     for (const int step : {16, 64, 256}) {
         Form1->ScrollTo(0, 0);
