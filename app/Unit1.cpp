@@ -67,6 +67,7 @@ void TForm1::DestroyTile(PictureTile* tile) {
     if (found == tiles_.end()) return;
     pixels_->Forget(tile);
     tiles_.erase(found);
+    gridStale_ = true;
     if (tiles_.empty())
         UpdateScrollRange();
     else
@@ -76,6 +77,7 @@ void TForm1::DestroyTile(PictureTile* tile) {
 void TForm1::DestroyAllTiles() {
     pixels_->ForgetAll();
     tiles_.clear();
+    gridStale_ = true;
     // Nothing lies beyond the client area any more: back to the origin now,
     // so that tiles made next are placed in unscrolled coordinates.
     UpdateScrollRange();
@@ -94,6 +96,7 @@ void TForm1::ScrollTo(int x, int y) {
 }
 
 void TForm1::TileMoved() {
+    gridStale_ = true;
     // A field step moves every tile: gather the range work into one pass when
     // the event ends. The scroll position, and with it every tile's client
     // position, stays put until then, so reads and writes stay consistent.
@@ -148,15 +151,25 @@ void TForm1::paintEvent(QPaintEvent* event) {
     const int64_t nearBottom = int64_t(scrolled.y()) + visible.height() + marginY;
     const int64_t centreX = int64_t(scrolled.x()) + visible.width() / 2;
     const int64_t centreY = int64_t(scrolled.y()) + visible.height() / 2;
+    if (gridStale_) {
+        std::vector<TileGrid::Bounds> bounds;
+        bounds.reserve(tiles_.size());
+        for (const auto& tile : tiles_) bounds.push_back({tile->x_, tile->y_, tile->Width(), tile->Height()});
+        grid_.Rebuild(bounds);
+        gridStale_ = false;
+    }
+    std::vector<uint32_t> candidates;
+    grid_.Find(nearLeft, nearTop, nearRight, nearBottom, candidates);
     std::vector<std::pair<int64_t, PictureTile*>> near;  // distance from the centre, tile
-    for (const auto& tile : tiles_) {
+    for (const uint32_t index : candidates) {
+        PictureTile* tile = tiles_[index].get();
         if (!tile->HasPicture()) continue;
         const int64_t right = tile->x_ + tile->Width();
         const int64_t bottom = tile->y_ + tile->Height();
         if (tile->x_ >= nearRight || tile->y_ >= nearBottom || right <= nearLeft || bottom <= nearTop) continue;
         const int64_t dx = std::max<int64_t>({0, tile->x_ - centreX, centreX - right});
         const int64_t dy = std::max<int64_t>({0, tile->y_ - centreY, centreY - bottom});
-        near.emplace_back(dx + dy, tile.get());
+        near.emplace_back(dx + dy, tile);
         if (!tile->PixelsInMemory()) continue;
         const int64_t left = tile->x_ - scrolled.x();
         const int64_t top = tile->y_ - scrolled.y();

@@ -3,6 +3,8 @@
 // The pictures are light PictureTile objects that the window owns and paints
 // itself; the scroll range follows them, as the designer's scrolling window does.
 
+#include "app/tilegrid.h"
+
 #include <QAbstractScrollArea>
 #include <cstdint>
 #include <memory>
@@ -65,6 +67,9 @@ private:
 
     std::vector<std::unique_ptr<PictureTile>> tiles_;  // creation order = painting order
     std::unique_ptr<TilePixelCache> pixels_;
+    // Filed by position for painting; made again at the next paint after a change.
+    TileGrid grid_;
+    bool gridStale_ = true;
     bool rangeUpdatePosted_ = false;
 };
 
