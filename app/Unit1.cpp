@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/picturetile.h"
+#include "app/tilepixelcache.h"
 #include "platform/application.h"
 #include "platform/hints.h"
 #include "platform/text1251.h"
@@ -22,7 +23,7 @@ int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, 0, INT_MAX
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QAbstractScrollArea(parent) {
+TForm1::TForm1(QWidget* parent) : QAbstractScrollArea(parent), pixels_(std::make_unique<TilePixelCache>(this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setFrameShape(QFrame::NoFrame);
@@ -41,7 +42,10 @@ TForm1::TForm1(QWidget* parent) : QAbstractScrollArea(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Readings under way hand nothing to tiles that are gone.
+    pixels_.reset();
+}
 
 void TForm1::FormCreate() { setWindowTitle(ToQString(Application::Title())); }
 
@@ -65,7 +69,9 @@ PictureTile* TForm1::AddTile() {
 void TForm1::DestroyTile(PictureTile* tile) {
     const auto found = std::find_if(tiles_.begin(), tiles_.end(), [tile](const auto& t) { return t.get() == tile; });
     if (found == tiles_.end()) return;
+    pixels_->Forget(tile);
     tiles_.erase(found);
+    gridStale_ = true;
     if (tiles_.empty())
         UpdateScrollRange();
     else
@@ -73,7 +79,9 @@ void TForm1::DestroyTile(PictureTile* tile) {
 }
 
 void TForm1::DestroyAllTiles() {
+    pixels_->ForgetAll();
     tiles_.clear();
+    gridStale_ = true;
     // Nothing lies beyond the client area any more: back to the origin now,
     // so that tiles made next are placed in unscrolled coordinates.
     UpdateScrollRange();
@@ -92,6 +100,7 @@ void TForm1::ScrollTo(int x, int y) {
 }
 
 void TForm1::TileMoved() {
+    gridStale_ = true;
     // A field step moves every tile: gather the range work into one pass when
     // the event ends. The scroll position, and with it every tile's client
     // position, stays put until then, so reads and writes stay consistent.
@@ -135,15 +144,50 @@ void TForm1::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     const QPoint scrolled = ScrollPosition();
-    for (const auto& tile : tiles_) {
+    const QSize visible = viewport()->size();
+    // Pixels are read for the visible part and half as much again on every
+    // side, so that scrolling finds them ready.
+    const int64_t marginX = visible.width() / 2;
+    const int64_t marginY = visible.height() / 2;
+    const int64_t nearLeft = int64_t(scrolled.x()) - marginX;
+    const int64_t nearTop = int64_t(scrolled.y()) - marginY;
+    const int64_t nearRight = int64_t(scrolled.x()) + visible.width() + marginX;
+    const int64_t nearBottom = int64_t(scrolled.y()) + visible.height() + marginY;
+    const int64_t centreX = int64_t(scrolled.x()) + visible.width() / 2;
+    const int64_t centreY = int64_t(scrolled.y()) + visible.height() / 2;
+    if (gridStale_) {
+        std::vector<TileGrid::Bounds> bounds;
+        bounds.reserve(tiles_.size());
+        for (const auto& tile : tiles_) bounds.push_back({tile->x_, tile->y_, tile->Width(), tile->Height()});
+        grid_.Rebuild(bounds);
+        gridStale_ = false;
+    }
+    std::vector<uint32_t> candidates;
+    grid_.Find(nearLeft, nearTop, nearRight, nearBottom, candidates);
+    std::vector<std::pair<int64_t, PictureTile*>> near;  // distance from the centre, tile
+    for (const uint32_t index : candidates) {
+        PictureTile* tile = tiles_[index].get();
         if (!tile->HasPicture()) continue;
+        const int64_t right = tile->x_ + tile->Width();
+        const int64_t bottom = tile->y_ + tile->Height();
+        if (tile->x_ >= nearRight || tile->y_ >= nearBottom || right <= nearLeft || bottom <= nearTop) continue;
+        const int64_t dx = std::max<int64_t>({0, tile->x_ - centreX, centreX - right});
+        const int64_t dy = std::max<int64_t>({0, tile->y_ - centreY, centreY - bottom});
+        near.emplace_back(dx + dy, tile);
+        if (!tile->PixelsInMemory()) continue;
         const int64_t left = tile->x_ - scrolled.x();
         const int64_t top = tile->y_ - scrolled.y();
         if (left >= exposed.x() + exposed.width() || top >= exposed.y() + exposed.height() ||
             left + tile->Width() <= exposed.x() || top + tile->Height() <= exposed.y())
             continue;
-        painter.drawImage(QPoint(int(left), int(top)), tile->Picture());
+        painter.drawImage(QPoint(int(left), int(top)), tile->picture_);
     }
+    // Nearest first: what is on screen is read before the margin.
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    pixels_->BeginScan();
+    for (const auto& [distance, tile] : near) pixels_->Near(tile);
+    pixels_->EndScan();
 }
 
 PictureTile* TForm1::TileAt(QPoint clientPoint) const {
@@ -178,3 +222,30 @@ void TForm1::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {
     const QRect area(int(tile->x_ - scrolled.x()), int(tile->y_ - scrolled.y()), tile->Width(), tile->Height());
     ShowHintText(globalPoint, ToQString(tile->Hint()), viewport(), area);
 }
+
+void TForm1::TilePixelsArrived(bool resized) {
+    if (resized)
+        TileMoved();
+    else
+        viewport()->update();
+}
+
+void TForm1::LoadVisiblePixels() {
+    // Before the window is first shown its viewport has no size yet; the
+    // window's own size covers it.
+    const QPoint scrolled = ScrollPosition();
+    const QSize visible = viewport()->size().expandedTo(size());
+    std::vector<PictureTile*> missing;
+    for (const auto& tile : tiles_) {
+        if (!tile->HasPicture() || tile->PixelsInMemory()) continue;
+        if (tile->x_ >= scrolled.x() + visible.width() || tile->y_ >= scrolled.y() + visible.height() ||
+            tile->x_ + tile->Width() <= scrolled.x() || tile->y_ + tile->Height() <= scrolled.y())
+            continue;
+        missing.push_back(tile.get());
+    }
+    pixels_->LoadNow(missing);
+}
+
+void TForm1::SetPixelCacheBound(int64_t bytes) { pixels_->SetBound(bytes); }
+
+int64_t TForm1::PixelCacheBytes() const { return pixels_->Bytes(); }

@@ -3,12 +3,15 @@
 // The pictures are light PictureTile objects that the window owns and paints
 // itself; the scroll range follows them, as the designer's scrolling window does.
 
+#include "app/tilegrid.h"
+
 #include <QAbstractScrollArea>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class PictureTile;
+class TilePixelCache;
 
 class TForm1 : public QAbstractScrollArea {
     Q_OBJECT
@@ -34,6 +37,15 @@ public:
     // The topmost tile that has a picture under a point of the visible part.
     PictureTile* TileAt(QPoint clientPoint) const;
 
+    // Reads the pixels of every tile in the visible part now, so that the
+    // view is complete when it is first shown. Elsewhere pixels come when
+    // their tiles come near the visible part, and the view waits for none.
+    void LoadVisiblePixels();
+    // The bytes of file pixels the view keeps at most for tiles away from
+    // the visible part (default: a quarter of memory, at most 1 GB).
+    void SetPixelCacheBound(int64_t bytes);
+    int64_t PixelCacheBytes() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -43,14 +55,21 @@ protected:
 
 private:
     friend class PictureTile;
+    friend class TilePixelCache;
     void FormCreate();
     // A tile moved or changed its size or picture.
     void TileMoved();
     void TilePictureChanged(const PictureTile* tile);
+    // Pixels read on a worker reached their tiles.
+    void TilePixelsArrived(bool resized);
     QPoint ScrollPosition() const;
     void ShowTileHint(QPoint clientPoint, QPoint globalPoint);
 
     std::vector<std::unique_ptr<PictureTile>> tiles_;  // creation order = painting order
+    std::unique_ptr<TilePixelCache> pixels_;
+    // Filed by position for painting; made again at the next paint after a change.
+    TileGrid grid_;
+    bool gridStale_ = true;
     bool rangeUpdatePosted_ = false;
 };
 

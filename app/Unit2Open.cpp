@@ -5,8 +5,6 @@
 #include "app/Unit1.h"
 #include "app/openingballoon.h"
 #include "app/picturedecoder.h"
-#include "app/picturefile.h"
-#include "app/picturefinder.h"
 #include "app/picturepath.h"
 #include "app/picturetile.h"
 #include "lib/messagebox.h"
@@ -74,6 +72,8 @@ void TForm2::Button26Click() {
             CreateTile(int(i), MapLines[i]);
             balloon.ShowProgress(i + 1, count);
         }
+        // The first screenful is complete when the windows show it.
+        Form1->LoadVisiblePixels();
     } catch (...) {
         // A coordinate beyond 64 bits ends the opening at line i; what was
         // made stays. Keep line, item and tile in step, and the file as it
@@ -102,16 +102,13 @@ void TForm2::LoadTilePicture(int index, const std::string& line) {
     const std::string name = ExtractField(line, 1, '|');
     tile->SetHint(name);
     const std::string path = PicturePath(name);
-    QImage picture;
-    bool loaded = false;
-    if (OpeningPictures && OpeningPictures->Holds(size_t(index), path)) {
-        loaded = OpeningPictures->Take(size_t(index), picture);
-    } else {
-        const std::string real = PictureFinder().Find(path);
-        loaded = !real.empty() && LoadPictureFile(real, picture);
-    }
+    OpenedPicture picture;
+    // Outside an opening (adding, loading again) the file is read anew, whole.
+    const bool loaded = OpeningPictures && OpeningPictures->Holds(size_t(index), path)
+                            ? OpeningPictures->Take(size_t(index), picture)
+                            : ReadWholePicture(path, picture);
     if (loaded)
-        tile->SetPicture(std::move(picture));
+        tile->SetFilePicture(std::move(picture.RealPath), picture.Width, picture.Height, std::move(picture.Pixels));
     else
         MessageOk("", Text1251("Нет файла изображения:") + "\r" + path);
 }

@@ -3,7 +3,10 @@
 #include "app/picturefile.h"
 #include "app/picturefinder.h"
 
+#include "platform/text1251.h"
+
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -11,15 +14,45 @@ namespace {
 // keep every core busy, little to throw away when an opening ends early.
 constexpr size_t kReadAhead = 256;
 
+// Checks the picture at its real path: by its header when that settles it,
+// else by reading it whole.
+bool CheckPicture(OpenedPicture& picture) {
+    if (picture.RealPath.empty()) return false;
+    try {
+        PictureInfo info;
+        if (!ReadPictureInfo(picture.RealPath, info)) return false;
+        if (info.Settled) {
+            picture.Width = info.Width;
+            picture.Height = info.Height;
+            return true;
+        }
+        if (!LoadPictureFile(picture.RealPath, picture.Pixels)) return false;
+    } catch (...) {
+        return false;  // out of memory: an unreadable picture
+    }
+    picture.Width = picture.Pixels.width();
+    picture.Height = picture.Pixels.height();
+    return true;
+}
+
 }  // namespace
 
-PictureDecoder::PictureDecoder(const std::vector<std::string>& paths) : slots_(paths.size()) {
-    // One listing per folder for the whole opening, on this thread.
-    PictureFinder finder;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        slots_[i].Path = paths[i];
-        slots_[i].RealPath = finder.Find(paths[i]);
+bool ReadWholePicture(const std::string& path, OpenedPicture& picture) {
+    OpenedPicture read;
+    read.RealPath = PictureFinder().Find(path);
+    try {
+        if (read.RealPath.empty() || !LoadPictureFile(read.RealPath, read.Pixels)) return false;
+    } catch (...) {
+        return false;
     }
+    read.Width = read.Pixels.width();
+    read.Height = read.Pixels.height();
+    picture = std::move(read);
+    return true;
+}
+
+PictureDecoder::PictureDecoder(const std::vector<std::string>& paths) : slots_(paths.size()) {
+    for (size_t i = 0; i < paths.size(); ++i) slots_[i].Path = paths[i];
     if (slots_.empty()) return;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t count = std::min(cores, slots_.size());
@@ -41,24 +74,31 @@ void PictureDecoder::Work() {
         if (index >= slots_.size()) return;
         {
             std::unique_lock lock(mutex_);
+            ++workersWaiting_;
             consumed_.wait(lock, [&] { return stop_ || index < taken_ + kReadAhead; });
+            --workersWaiting_;
             if (stop_) return;
         }
         Slot& slot = slots_[index];
-        QImage picture;
-        bool loaded = false;
-        try {
-            loaded = !slot.RealPath.empty() && LoadPictureFile(slot.RealPath, picture);
-        } catch (...) {
-            loaded = false;  // out of memory: an unreadable picture
+        // Most names are written as their files are: tried as written first,
+        // with no folder listing for them.
+        OpenedPicture picture;
+        picture.RealPath = slot.Path;
+        bool loaded = CheckPicture(picture);
+        if (!loaded) {
+            picture = OpenedPicture();
+            picture.RealPath = RealPathOf(slot.Path);
+            loaded = CheckPicture(picture);
         }
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             slot.Picture = std::move(picture);
             slot.Loaded = loaded;
             slot.Ready = true;
+            wake = readerWaiting_;
         }
-        ready_.notify_all();
+        if (wake) ready_.notify_all();
     }
 }
 
@@ -66,15 +106,25 @@ bool PictureDecoder::Holds(size_t index, const std::string& path) const {
     return index < slots_.size() && index >= taken_ && slots_[index].Path == path;
 }
 
-bool PictureDecoder::Take(size_t index, QImage& picture) {
+bool PictureDecoder::Take(size_t index, OpenedPicture& picture) {
     std::unique_lock lock(mutex_);
+    readerWaiting_ = true;
     ready_.wait(lock, [&] { return slots_[index].Ready; });
+    readerWaiting_ = false;
     Slot& slot = slots_[index];
     const bool loaded = slot.Loaded;
     if (loaded) picture = std::move(slot.Picture);
-    slot.Picture = QImage();
+    slot.Picture = OpenedPicture();
     taken_ = std::max(taken_, index + 1);
+    const bool wake = workersWaiting_ > 0;
     lock.unlock();
-    consumed_.notify_all();
+    if (wake) consumed_.notify_all();
     return loaded;
+}
+
+std::string PictureDecoder::RealPathOf(const std::string& path) {
+    if (!path.empty() && access(ToUtf8(path).c_str(), F_OK) == 0) return path;
+    // One listing per folder for the whole opening, shared by the readers.
+    std::lock_guard lock(finderMutex_);
+    return finder_.Find(path);
 }

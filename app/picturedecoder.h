@@ -3,6 +3,12 @@
 // every core, and hands them over one by one in file order, so that list
 // items, tiles, messages and the balloon still follow the file. Destroying
 // the decoder stops the reading (an opening may end early on an error).
+//
+// A picture whose header settles that it reads is handed over by its header
+// alone, its pixels to be read when its tile comes into view; any other kind
+// is read whole here, so that a picture that fails is known at opening.
+
+#include "app/picturefinder.h"
 
 #include <QImage>
 #include <atomic>
@@ -11,6 +17,18 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// A picture found and checked: its real path, its size, and its pixels when
+// they had to be read already (null otherwise).
+struct OpenedPicture {
+    std::string RealPath;
+    int Width = 0;
+    int Height = 0;
+    QImage Pixels;
+};
+
+// Finds and reads the whole picture at path now; false when it cannot be read.
+bool ReadWholePicture(const std::string& path, OpenedPicture& picture);
 
 class PictureDecoder {
 public:
@@ -24,17 +42,18 @@ public:
     bool Holds(size_t index, const std::string& path) const;
     // Waits for picture index; true with the picture, false when it could not
     // be read. Each picture is handed over once.
-    bool Take(size_t index, QImage& picture);
+    bool Take(size_t index, OpenedPicture& picture);
 
 private:
     struct Slot {
-        std::string Path;      // as asked for
-        std::string RealPath;  // found whatever its case; empty: no such file
-        QImage Picture;
+        std::string Path;  // as asked for
+        OpenedPicture Picture;
         bool Loaded = false;
         bool Ready = false;
     };
     void Work();
+    // The file's path whatever the letter case of its name; empty: none.
+    std::string RealPathOf(const std::string& path);
 
     std::vector<Slot> slots_;
     std::vector<std::thread> workers_;
@@ -44,4 +63,8 @@ private:
     std::atomic<size_t> next_{0};       // next slot to claim
     size_t taken_ = 0;                  // slots handed over, under mutex_
     bool stop_ = false;                 // under mutex_
+    bool readerWaiting_ = false;        // under mutex_
+    size_t workersWaiting_ = 0;         // under mutex_
+    std::mutex finderMutex_;
+    PictureFinder finder_;              // under finderMutex_
 };

@@ -1,14 +1,25 @@
-// Opening maps of 1,000 and 10,000 pictures (256 x 256, 24-bit BMP) against
-// the floor: a bare loop on one thread decoding the same files with QImage
-// and keeping them all, in the same run. Also one field step over 10,000
-// tiles and the opening's peak memory against the decoded pixel bytes.
+// Opening maps of 1,000, 10,000 and 100,000 pictures (256 x 256, 24-bit BMP;
+// beyond the first 1,000 the files are hard links to those, so the disk stays
+// small), side by side in one run:
+//   loop    a bare loop on one thread decoding the files with QImage and
+//           keeping them all (the floor for decoding everything);
+//   eager   every picture decoded on the cores and kept by its tile, as the
+//           opening did before pixels were read on demand;
+//   opening the program's opening: headers only, the first screenful decoded.
+// Time beyond start-up and peak memory for each; then, on the 100,000-picture
+// map with the windows shown: time from a jump until the pictures in view are
+// painted, frame times while the view scrolls across the map, and one field
+// step over all tiles.
 //
 //   bench_openmap [FOLDER]    (default: a folder under /tmp, kept for reruns)
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "app/picturefile.h"
+#include "app/picturepath.h"
 #include "app/picturetile.h"
 #include "lib/paths.h"
+#include "lib/textfields.h"
 #include "lib/textlist.h"
 #include "platform/application.h"
 #include "platform/executable.h"
@@ -18,22 +29,31 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <random>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kSide = 256;
+constexpr int kDistinct = 1000;
+constexpr int kColumns = 100;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 std::string PictureName(int i) { return "p" + std::to_string(i); }
+std::string PictureFilePath(const std::string& folder, int i) { return folder + "/img/" + PictureName(i) + ".bmp"; }
 
 // A plain 24-bit BMP, bottom-up, with a pattern of its own.
 void WritePicture(const std::string& path, int seed) {
@@ -59,48 +79,48 @@ void WritePicture(const std::string& path, int seed) {
     std::ofstream(ToUtf8(path), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-void PrepareFolder(const std::string& folder, int pictures) {
-    ForceFolders(folder + "/img");
-    for (int i = 0; i < pictures; ++i) {
-        const std::string path = folder + "/img/" + PictureName(i) + ".bmp";
-        if (!FileExistsNoCase(path)) WritePicture(path, i);
-    }
-    for (int count : {1000, 10000}) {
+const int kCounts[] = {1000, 10000, 100000};
+
+// Each map has a program folder of its own, holding only its pictures: a
+// map's folder listing costs what its own pictures cost.
+std::string ProgramFolderFor(const std::string& folder, int count) { return folder + "/n" + std::to_string(count); }
+
+void UseProgramFolderFor(const std::string& folder, int count) {
+    OverrideExecutablePath(ProgramFolderFor(folder, count) + "/zemlevid");
+}
+
+void PrepareFolder(const std::string& folder) {
+    const std::string distinct = ProgramFolderFor(folder, kDistinct);
+    ForceFolders(distinct + "/img");
+    // Only what is missing is made: a rerun reuses the folders.
+    for (int i = 0; i < kDistinct; ++i)
+        if (access(ToUtf8(PictureFilePath(distinct, i)).c_str(), F_OK) != 0)
+            WritePicture(PictureFilePath(distinct, i), i);
+    for (int count : kCounts) {
+        const std::string program = ProgramFolderFor(folder, count);
+        ForceFolders(program + "/img");
+        for (int i = count == kDistinct ? kDistinct : 0; i < count; ++i) {
+            const std::string link = ToUtf8(PictureFilePath(program, i));
+            if (access(link.c_str(), F_OK) != 0)
+                (void)::link(ToUtf8(PictureFilePath(distinct, i % kDistinct)).c_str(), link.c_str());
+        }
         TextList lines;
         for (int i = 0; i < count; ++i)
-            lines.push_back(PictureName(i) + "|" + std::to_string(i % 100 * kSide) + "|" +
-                            std::to_string(i / 100 * kSide));
-        SaveTextList(lines, folder + "/m" + std::to_string(count) + ".txt");
+            lines.push_back(PictureName(i) + "|" + std::to_string(i % kColumns * kSide) + "|" +
+                            std::to_string(i / kColumns * kSide));
+        SaveTextList(lines, program + "/m" + std::to_string(count) + ".txt");
+        SaveTextList({}, program + "/empty.txt");
+        SaveTextList({"empty"}, program + "/" + Text1251("Список карт.txt"));
     }
-    SaveTextList({}, folder + "/empty.txt");
-    SaveTextList({"empty"}, folder + "/" + Text1251("Список карт.txt"));
 }
 
-// Reads every file once so that both sides start from the page cache.
-void WarmCache(const std::string& folder, int count) {
+// Reads every distinct file once so that all sides start from the page cache.
+void WarmCache(const std::string& folder) {
     std::vector<char> buffer(1 << 20);
-    for (int i = 0; i < count; ++i) {
-        std::ifstream in(ToUtf8(folder + "/img/" + PictureName(i) + ".bmp"), std::ios::binary);
+    for (int i = 0; i < kDistinct; ++i) {
+        std::ifstream in(ToUtf8(PictureFilePath(ProgramFolderFor(folder, kDistinct), i)), std::ios::binary);
         while (in.read(buffer.data(), std::streamsize(buffer.size()))) {}
     }
-}
-
-double Floor(const std::string& folder, int count) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<QImage> pictures;
-    pictures.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        pictures.emplace_back(QString::fromStdString(ToUtf8(folder + "/img/" + PictureName(i) + ".bmp")));
-    const double seconds = Seconds(start);
-    if (std::any_of(pictures.begin(), pictures.end(), [](const QImage& p) { return p.isNull(); }))
-        std::printf("  floor: some pictures did not load!\n");
-    return seconds;
-}
-
-void Open(const std::string& name) {
-    Form2->ComboBox1->setEditText(ToQString(name));
-    Form2->Button26Click();
-    Form1->UpdateScrollRange();
 }
 
 long StatusKb(const char* field) {
@@ -113,22 +133,112 @@ long StatusKb(const char* field) {
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-struct Opening {
-    double Seconds;
-    double PeakMb;
+struct Measure {
+    double Seconds = -1;
+    double PeakMb = -1;         // added by what was measured
+    double ProcessPeakMb = -1;  // the whole process's peak while it ran
 };
 
-Opening TimeOpening(int count) {
+void Open(const std::string& name) {
+    Form2->ComboBox1->setEditText(ToQString(name));
+    Form2->Button26Click();
+    Form1->UpdateScrollRange();
+}
+
+// Runs what from an empty map, giving its time and the peak memory it added.
+template <typename F>
+Measure Measured(F&& what) {
     Open("empty");
+    QApplication::processEvents();
     const long before = StatusKb("VmRSS:");
     ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    Open("m" + std::to_string(count));
-    const double seconds = Seconds(start);
-    const long peak = StatusKb("VmHWM:");
+    const auto start = Clock::now();
+    what();
+    Measure measure;
+    measure.Seconds = Seconds(start);
+    measure.PeakMb = double(StatusKb("VmHWM:") - before) / 1024.0;
+    measure.ProcessPeakMb = double(StatusKb("VmHWM:")) / 1024.0;
+    return measure;
+}
+
+Measure Loop(const std::string& folder, int count) {
+    std::vector<QImage> pictures;
+    const std::string program = ProgramFolderFor(folder, count);
+    return Measured([&] {
+        pictures.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            pictures.emplace_back(QString::fromStdString(ToUtf8(PictureFilePath(program, i))));
+    });
+}
+
+// The map's pictures all decoded on the cores and kept by their tiles, with
+// the list and tiles made as the opening makes them.
+Measure Eager(int count) {
+    return Measured([&] {
+        Form2->ComboBox1->setEditText(ToQString("m" + std::to_string(count)));
+        Form2->CurrentMapPath = ProgramFolder() + kPathSeparator + "m" + std::to_string(count) + ".txt";
+        LoadTextList(Form2->MapLines, Form2->CurrentMapPath);
+        const size_t n = Form2->MapLines.size();
+        std::vector<QImage> pictures(n);
+        std::atomic<size_t> next{0};
+        auto decode = [&] {
+            for (size_t i = next++; i < n; i = next++)
+                LoadPictureFile(PicturePath(ExtractField(Form2->MapLines[i], 1, '|')), pictures[i]);
+        };
+        std::vector<std::thread> workers;
+        for (unsigned k = 1; k < std::max(1u, std::thread::hardware_concurrency()); ++k) workers.emplace_back(decode);
+        decode();
+        for (std::thread& worker : workers) worker.join();
+        Form2->Tiles.assign(n, nullptr);
+        for (size_t i = 0; i < n; ++i) {
+            const std::string& line = Form2->MapLines[i];
+            Form2->ListBox1->addItem(ToQString(ExtractField(line, 1, '|')));
+            PictureTile* tile = Form1->AddTile();
+            Form2->Tiles[i] = tile;
+            tile->SetLeft(int(ParseNumber(ExtractField(line, 2, '|'))));
+            tile->SetTop(int(ParseNumber(ExtractField(line, 3, '|'))));
+            tile->SetPicture(std::move(pictures[i]));
+        }
+        Form1->UpdateScrollRange();
+    });
+}
+
+Measure Opening(int count) {
+    const Measure measure = Measured([&] { Open("m" + std::to_string(count)); });
     if (int(Form2->Tiles.size()) != count || !Form2->Tiles.back()->HasPicture())
         std::printf("  opening: pictures missing!\n");
-    return {seconds, double(peak - before) / 1024.0};
+    return measure;
+}
+
+// The tiles meeting the visible part have their pixels.
+bool ViewComplete() {
+    const QRect visible(QPoint(0, 0), Form1->viewport()->size());
+    for (const PictureTile* tile : Form2->Tiles)
+        if (QRect(tile->Left(), tile->Top(), tile->Width(), tile->Height()).intersects(visible) &&
+            !tile->PixelsInMemory())
+            return false;
+    return true;
+}
+
+// From a jump to (x, y) until the pictures in view are painted, in ms.
+double Jump(int x, int y) {
+    const auto start = Clock::now();
+    Form1->ScrollTo(x, y);
+    while (!ViewComplete()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    Form1->viewport()->repaint();
+    return Seconds(start) * 1000;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+std::string Cell(double value, const char* format) {
+    if (value < 0) return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
 }
 
 }  // namespace
@@ -140,49 +250,163 @@ int main(int argc, char** argv) {
     Application::SetTitle(Text1251("Землевид. Географическая карта"));
     const std::string folder = argc > 1 ? FromUtf8(argv[1]) : std::string("/tmp/zemlevid-bench-openmap");
     ForceFolders(folder);
-    OverrideExecutablePath(folder + "/zemlevid");
 
-    std::printf("preparing 10000 pictures in %s ...\n", ToUtf8(folder).c_str());
-    PrepareFolder(folder, 10000);
-    WarmCache(folder, 10000);
+    // The machine's load, to read the figures by.
+    if (std::ifstream load("/proc/loadavg"); load) {
+        std::string text;
+        std::getline(load, text);
+        std::printf("load average at start: %s, %u cores\n", text.c_str(), std::thread::hardware_concurrency());
+    }
+    std::printf("preparing %d pictures (%d files) in %s ...\n", kCounts[2], kDistinct, ToUtf8(folder).c_str());
+    std::fflush(stdout);
+    PrepareFolder(folder);
+    WarmCache(folder);
+    UseProgramFolderFor(folder, kCounts[0]);
     Form1 = new TForm1;
     Form2 = new TForm2;
 
-    const double pixelMb = double(kSide) * kSide / (1024.0 * 1024.0);
-    double best[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [size][floor, opening]
-    double peak[2] = {0, 0};
-    const int counts[2] = {1000, 10000};
-    for (int round = 0; round < 3; ++round) {
-        for (int k = 0; k < 2; ++k) {
-            const double floor = Floor(folder, counts[k]);
-            const Opening opening = TimeOpening(counts[k]);
-            std::printf("round %d, %5d pictures: floor %.3f s, opening %.3f s, ratio %.2f\n", round + 1, counts[k],
-                        floor, opening.Seconds, opening.Seconds / floor);
-            best[k][0] = std::min(best[k][0], floor);
-            best[k][1] = std::min(best[k][1], opening.Seconds);
-            peak[k] = std::max(peak[k], opening.PeakMb);
+    if (const QByteArray only = qgetenv("BENCH_OPEN_ONLY"); !only.isEmpty()) {
+        // Openings of one map alone, for a profiler: BENCH_OPEN_ONLY=1000
+        UseProgramFolderFor(folder, only.toInt());
+        for (int round = 0; round < 5; ++round)
+        {
+            const Measure measure = Opening(only.toInt());
+            std::printf("%s pictures: opening %.3f s, process peak %.0f MB\n", only.constData(), measure.Seconds,
+                        measure.ProcessPeakMb);
+        }
+        return 0;
+    }
+    if (const QByteArray seconds = qgetenv("BENCH_FAR_CORNER"); !seconds.isEmpty()) {
+        // The 100,000-picture map shown scrolled to its far corner, held for
+        // a screenshot: BENCH_FAR_CORNER=SECONDS
+        UseProgramFolderFor(folder, kCounts[2]);
+        Open("m" + std::to_string(kCounts[2]));
+        Form2->PlaceWindows();
+        Form1->show();
+        Form2->show();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        Form1->ScrollTo(Form1->horizontalScrollBar()->maximum(), Form1->verticalScrollBar()->maximum());
+        const auto start = Clock::now();
+        while (Seconds(start) < seconds.toDouble()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return 0;
+    }
+    const double pixelMb = double(kSide) * kSide * 3 / (1024.0 * 1024.0);
+    Measure loop[3], eager[3], opening[3];
+    // The largest first, while the process is fresh: its peak is the
+    // program's own, not what decoding everything for the others left.
+    for (int k = 2; k >= 0; --k) {
+        const int count = kCounts[k];
+        UseProgramFolderFor(folder, count);
+        // Decoding everything for 100,000 pictures needs 19 GB: only the
+        // opening that reads headers runs there.
+        const bool decodeAll = count <= 10000;
+        for (int round = 0; round < (count <= 1000 ? 3 : 1); ++round) {
+            if (decodeAll) {
+                const Measure l = Loop(folder, count);
+                const Measure e = Eager(count);
+                if (loop[k].Seconds < 0 || l.Seconds < loop[k].Seconds) loop[k] = l;
+                if (eager[k].Seconds < 0 || e.Seconds < eager[k].Seconds) eager[k] = e;
+            }
+            const Measure o = Opening(count);
+            if (opening[k].Seconds < 0 || o.Seconds < opening[k].Seconds) opening[k] = o;
+            std::printf("  %6d pictures, round %d: opening %.3f s\n", count, round + 1, o.Seconds);
             std::fflush(stdout);
         }
     }
-    std::printf("\nbest of 3:\n");
-    for (int k = 0; k < 2; ++k)
-        std::printf("%5d pictures: floor %.3f s, opening %.3f s, ratio %.2f; peak memory +%.0f MB for %.0f MB of "
-                    "pixels kept (%.0f MB as 32-bit)\n",
-                    counts[k], best[k][0], best[k][1], best[k][1] / best[k][0], peak[k], counts[k] * pixelMb * 3,
-                    counts[k] * pixelMb * 4);
-    std::printf("10x the pictures: floor %.2fx the time, opening %.2fx\n", best[1][0] / best[0][0],
-                best[1][1] / best[0][1]);
+    std::printf("\nopening, best of the rounds (loop: QImage decode-and-keep on one thread; eager: all decoded on the "
+                "cores and kept by the tiles; opening: the program's); memory added at peak, MB; proc peak: the "
+                "whole process's peak during the opening\n");
+    std::printf("%9s | %9s %9s %9s | %8s %8s | %9s %9s %9s | %9s | %s\n", "pictures", "loop s", "eager s",
+                "opening s", "open/loop", "open/eagr", "loop MB", "eager MB", "open MB", "proc peak", "pixels MB");
+    for (int k = 0; k < 3; ++k) {
+        const double toLoop = loop[k].Seconds > 0 ? opening[k].Seconds / loop[k].Seconds : -1;
+        const double toEager = eager[k].Seconds > 0 ? opening[k].Seconds / eager[k].Seconds : -1;
+        std::printf("%9d | %9s %9s %9s | %8s %8s | %9s %9s %9s | %9s | %.0f\n", kCounts[k],
+                    Cell(loop[k].Seconds, "%.3f").c_str(), Cell(eager[k].Seconds, "%.3f").c_str(),
+                    Cell(opening[k].Seconds, "%.3f").c_str(), Cell(toLoop, "%.3fx").c_str(),
+                    Cell(toEager, "%.3fx").c_str(), Cell(loop[k].PeakMb, "%.0f").c_str(),
+                    Cell(eager[k].PeakMb, "%.0f").c_str(), Cell(opening[k].PeakMb, "%.0f").c_str(),
+                    Cell(opening[k].ProcessPeakMb, "%.0f").c_str(), kCounts[k] * pixelMb);
+    }
 
-    // One field step over the 10,000 tiles still open.
+    // The 100,000-picture map in shown windows.
+    UseProgramFolderFor(folder, kCounts[2]);
+    Open("m" + std::to_string(kCounts[2]));
+    Form1->show();
+    Form2->show();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const int right = Form1->horizontalScrollBar()->maximum();
+    const int bottom = Form1->verticalScrollBar()->maximum();
+    std::vector<double> jumps;
+    jumps.push_back(Jump(right, bottom));  // the far corner first
+    std::mt19937 random(15);
+    for (int i = 0; i < 30; ++i) jumps.push_back(Jump(int(random() % uint32_t(right + 1)), int(random() % uint32_t(bottom + 1))));
+    std::printf("\njump on the 100,000-picture map (view %dx%d) until painted: far corner %.1f ms; 30 random: "
+                "median %.1f ms, max %.1f ms\n",
+                Form1->viewport()->width(), Form1->viewport()->height(), jumps[0],
+                Percentile({jumps.begin() + 1, jumps.end()}, 0.5), *std::max_element(jumps.begin() + 1, jumps.end()));
+
+    // A paint of a still view whose pictures are all in memory.
+    {
+        Form1->ScrollTo(right / 2, bottom / 2);
+        while (!ViewComplete()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::vector<double> paints;
+        for (int i = 0; i < 100; ++i) {
+            const auto start = Clock::now();
+            Form1->viewport()->repaint();
+            paints.push_back(Seconds(start) * 1000);
+        }
+        // Of which: a pass over every tile as the paint makes it, to find those near the view.
+        const auto start = Clock::now();
+        size_t near = 0;
+        for (int i = 0; i < 20; ++i)
+            for (const PictureTile* tile : Form2->Tiles)
+                near += tile->HasPicture() && tile->Left() < 2000 && tile->Top() < 2000 && tile->Left() > -2000 &&
+                        tile->Top() > -2000;
+        std::printf("a paint of the still view: median %.2f ms (a pass over all %zu tiles: %.2f ms, %zu near)\n",
+                    Percentile(paints, 0.5), Form2->Tiles.size(), Seconds(start) * 1000 / 20, near / 20);
+    }
+    // Scrolling: a frame is a scroll step, its events and a paint.
+    for (const int step : {16, 64, 256}) {
+        Form1->ScrollTo(0, 0);
+        Form1->viewport()->repaint();
+        std::vector<double> frames;
+        int incomplete = 0;
+        for (int i = 0; i < 400; ++i) {
+            const auto start = Clock::now();
+            // As the scroll bars move the view.
+            Form1->horizontalScrollBar()->setValue(i * step);
+            Form1->verticalScrollBar()->setValue(i * step / 2);
+            QApplication::processEvents();
+            Form1->viewport()->repaint();
+            frames.push_back(Seconds(start) * 1000);
+            if (!ViewComplete()) ++incomplete;
+        }
+        std::printf("scrolling %3d px a frame: frame median %.2f ms, 99%% %.2f ms, max %.2f ms; frames with a "
+                    "picture still coming %d of %zu\n",
+                    step, Percentile(frames, 0.5), Percentile(frames, 0.99),
+                    *std::max_element(frames.begin(), frames.end()), incomplete, frames.size());
+    }
+    std::printf("pixels kept %.0f MB (bound %.0f MB), resident %.0f MB\n", Form1->PixelCacheBytes() / 1048576.0,
+                1024.0, StatusKb("VmRSS:") / 1024.0);
+
+    // One field step over every tile.
     Form2->RadioGroup1->SetItemIndex(1);
     double step = 1e9;
     for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         Form2->StepButtonClick(i % 2 ? 7 : 8);  // left 1, right 1
         Form1->UpdateScrollRange();
         step = std::min(step, Seconds(start));
     }
     std::printf("one field step over %zu tiles: %.3f ms\n", Form2->Tiles.size(), step * 1000);
+
+    if (argc > 2) {
+        // A look at the far corner: bench_openmap FOLDER SHOT.png
+        Form1->ScrollTo(right, bottom);
+        for (int i = 0; i < 50 && !ViewComplete(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        Form1->grab().save(QString::fromLocal8Bit(argv[2]));
+    }
 
     Open("empty");
     delete Form2;

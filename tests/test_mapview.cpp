@@ -2,6 +2,7 @@
 // is visible, a scroll range that follows the tiles, hit-testing for hints.
 #include "app/Unit1.h"
 #include "app/picturetile.h"
+#include "app/tilegrid.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -173,3 +174,36 @@ TEST_F(MapViewTest, HintShowsWhileAnotherWindowIsActive) {
 }
 
 }  // namespace
+
+// The grid the view paints from finds every tile that meets a part of the
+// field, in painting order, whatever the signs and sizes.
+TEST(TileGridTest, FindsEveryTileMeetingAPartInPaintingOrder) {
+    const std::vector<TileGrid::Bounds> tiles = {
+        {0, 0, 256, 256},          {-700, -10, 50, 50},     {511, 511, 2, 2},  {100, 100, 0, 40},
+        {-100000, -5, 300000, 10}, {4000000000LL, 7, 5, 5}, {200, 200, 600, 600},
+    };
+    TileGrid grid;
+    grid.Rebuild(tiles);
+    struct Part {
+        int64_t Left, Top, Right, Bottom;
+    };
+    const std::vector<Part> parts = {{0, 0, 1, 1},        {255, 255, 256, 256},  {256, 256, 512, 512},
+                                     {-700, -10, -699, -9}, {-651, -10, -650, 40}, {512, 512, 513, 513},
+                                     {3999999999LL, 0, 4000000001LL, 8},         {-5000, 3, 5000, 4},
+                                     {1000, 1000, 1000, 2000}, {-1LL << 40, -1LL << 40, 1LL << 40, 1LL << 40}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(std::to_string(part.Left) + "," + std::to_string(part.Top));
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < tiles.size(); ++i) {
+            const TileGrid::Bounds& b = tiles[i];
+            if (b.Width > 0 && b.Height > 0 && b.Left < part.Right && b.Left + b.Width > part.Left &&
+                b.Top < part.Bottom && b.Top + b.Height > part.Top)
+                expected.push_back(i);
+        }
+        std::vector<uint32_t> found;
+        grid.Find(part.Left, part.Top, part.Right, part.Bottom, found);
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+        // Candidates may be more; every tile that meets the part is there.
+        for (uint32_t i : expected) EXPECT_NE(std::find(found.begin(), found.end(), i), found.end()) << i;
+    }
+}

@@ -1,0 +1,226 @@
+// Pixels of map pictures read when their tiles come near the visible part:
+// sizes from headers at opening, the first screenful complete, pixels that
+// arrive and get painted, a byte bound that gives far pixels back but keeps
+// drawn-on ones, and files that change or go after the opening.
+#include "mapworld.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kFar = 20000;  // well beyond the visible part and its margin
+
+// A 4 x 2 run-length (RLE8) BMP, blue above red: a kind whose header alone
+// does not settle that it reads.
+std::string RunLengthBmp() {
+    const std::string palette = std::string("\xFF\x00\x00\x00\x00\x00\xFF\x00", 8);  // blue, red
+    const std::string codes = std::string("\x04\x01\x00\x00\x04\x00\x00\x01", 8);  // bottom row first
+    const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    std::string bytes(offset, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = char(v >> (8 * k));
+    };
+    bytes[0] = 'B', bytes[1] = 'M';
+    put32(2, offset + uint32_t(codes.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 2);
+    bytes[26] = 1, bytes[28] = 8;
+    put32(30, 1);  // RLE8
+    put32(34, uint32_t(codes.size()));
+    put32(46, 2);  // colours used
+    bytes.replace(14 + 40, palette.size(), palette);
+    return bytes + codes;
+}
+
+QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
+
+class TilePixelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.Picture("near.bmp", 30, 20, Qt::blue);
+        world.Picture("far.bmp", 40, 10, Qt::green);
+        world.Picture("far2.bmp", 40, 10, Qt::yellow);
+    }
+
+    void StartWith(const TextList& lines) {
+        world.Map("m", lines);
+        world.Start({"m"});
+    }
+    // Scrolls as far towards the tile as the view goes and paints, which asks
+    // for the pixels near it.
+    static void ScrollToTile(const PictureTile* tile) {
+        const int x = tile->Left() + Form1->HorzScrollPosition();
+        const int y = tile->Top() + Form1->VertScrollPosition();
+        Form1->ScrollTo(x, y);
+        QApplication::processEvents();  // the bars settle the visible part
+        Form1->ScrollTo(x, y);
+        Form1->viewport()->grab();
+    }
+    static bool WaitForPixels(const PictureTile* tile) {
+        return QTest::qWaitFor([tile] { return tile->PixelsInMemory(); }, 5000);
+    }
+    static QImage Shot() { return Form1->viewport()->grab().toImage(); }
+    // The view's pixel 5, 5 into the tile.
+    static QRgb InTile(const PictureTile* tile) { return At(Shot(), tile->Left() + 5, tile->Top() + 5); }
+
+    MapWorld world;
+};
+
+TEST_F(TilePixelsTest, OpeningGivesSizesFromHeadersAndPixelsOnlyForTheFirstScreenful) {
+    StartWith({"near|0|0", "far|" + std::to_string(kFar) + "|0"});
+    const PictureTile* near = world.Tile(0);
+    const PictureTile* far = world.Tile(1);
+    EXPECT_TRUE(near->PixelsInMemory());
+    EXPECT_FALSE(far->PixelsInMemory());
+    EXPECT_TRUE(far->HasPicture());
+    EXPECT_EQ(QSize(far->Width(), far->Height()), QSize(40, 10));
+    // The scroll range reaches the far tile before its pixels are read.
+    Form1->UpdateScrollRange();
+    EXPECT_EQ(Form1->horizontalScrollBar()->maximum() + Form1->viewport()->width(), kFar + 40);
+    EXPECT_EQ(InTile(near), qRgb(0, 0, 255));
+    // A look at the picture reads it.
+    EXPECT_EQ(At(far->Picture(), 3, 3), qRgb(0, 255, 0));
+}
+
+TEST_F(TilePixelsTest, RunLengthPicturesAreReadAtOpeningAndStillGiveBackTheirPixels) {
+    world.RawPicture("rle.bmp", RunLengthBmp());
+    world.Map("empty", {});
+    world.Start({"empty"});
+    Form1->SetPixelCacheBound(0);
+    const std::string far = std::to_string(kFar);
+    world.Map("m", {"rle|" + far + "|0", "rle|0|" + far, "near|0|0"});
+    world.Open("m");
+    // Read whole at opening, then given back: they are far from the view.
+    EXPECT_FALSE(world.Tile(1)->PixelsInMemory());
+    const PictureTile* near = world.Tile(2);  // const: a look, not a drawing that keeps the pixels
+    EXPECT_TRUE(near->PixelsInMemory());
+    EXPECT_EQ(Form1->PixelCacheBytes(), near->Picture().sizeInBytes());
+    PictureTile* rle = world.Tile(0);
+    EXPECT_TRUE(rle->HasPicture());
+    EXPECT_FALSE(rle->PixelsInMemory());
+    EXPECT_EQ(QSize(rle->Width(), rle->Height()), QSize(4, 2));
+    ScrollToTile(rle);
+    ASSERT_TRUE(WaitForPixels(rle));
+    EXPECT_EQ(At(rle->Picture(), 0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(At(rle->Picture(), 3, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(TilePixelsTest, PixelsArriveAndArePainted) {
+    StartWith({"near|0|0", "far|" + std::to_string(kFar) + "|0"});
+    const PictureTile* far = world.Tile(1);
+    ScrollToTile(far);
+    ASSERT_TRUE(WaitForPixels(far));
+    QTest::qWait(20);  // the repaint the arrival asked for
+    EXPECT_EQ(InTile(far), qRgb(0, 255, 0));
+    // Back at the origin the near tile is still there.
+    Form1->ScrollTo(0, 0);
+    EXPECT_EQ(InTile(world.Tile(0)), qRgb(0, 0, 255));
+}
+
+TEST_F(TilePixelsTest, SmallBoundGivesFarPixelsBackButKeepsDrawnOnes) {
+    const std::string far = std::to_string(kFar);
+    const std::string farther = std::to_string(2 * kFar);
+    StartWith({"near|0|0", "far|" + far + "|0", "far2|" + farther + "|0", "far|0|" + far});
+    PictureTile* near = world.Tile(0);
+    PictureTile* outlined = world.Tile(1);
+    PictureTile* other = world.Tile(2);
+    PictureTile* drawn = world.Tile(3);
+    Form1->SetPixelCacheBound(0);
+
+    // Drawn on through Picture(): those pixels are the only copy now.
+    drawn->Picture().setPixel(1, 1, qRgb(255, 0, 255));
+    Form2->ListBox1->setCurrentRow(1);
+    Form2->Button22->click();
+
+    for (const PictureTile* tile : {outlined, other, near}) {
+        ScrollToTile(tile);
+        ASSERT_TRUE(WaitForPixels(tile));
+        Form1->viewport()->grab();  // a look from here: what is far may go
+    }
+    EXPECT_FALSE(outlined->PixelsInMemory());
+    EXPECT_FALSE(other->PixelsInMemory());
+    EXPECT_TRUE(near->PixelsInMemory());
+    EXPECT_TRUE(drawn->PixelsInMemory());
+    EXPECT_EQ(At(drawn->Picture(), 1, 1), qRgb(255, 0, 255));
+    // Read again, the outlined picture is framed again.
+    const QImage& framed = outlined->Picture();
+    EXPECT_EQ(At(framed, 0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(At(framed, 39, 9), qRgb(255, 0, 0));
+    EXPECT_EQ(At(framed, 5, 5), qRgb(0, 255, 0));
+
+    // A roomy bound keeps what was read.
+    Form1->SetPixelCacheBound(int64_t(1) << 30);
+    ScrollToTile(other);
+    ASSERT_TRUE(WaitForPixels(other));
+    ScrollToTile(near);
+    EXPECT_TRUE(other->PixelsInMemory());
+    EXPECT_GT(Form1->PixelCacheBytes(), 0);
+}
+
+TEST_F(TilePixelsTest, FilesChangedOrGoneAfterOpeningShowWhatTheyHoldWithoutAMessage) {
+    const std::string far = std::to_string(kFar);
+    StartWith({"near|0|0", "far|" + far + "|0", "far2|0|" + far});
+    MessageBoxes boxes;
+    world.Picture("far.bmp", 50, 12, Qt::red);  // changed, size and all
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(ToUtf8(world.folder.Path() + "/img/far2.bmp"))));
+
+    PictureTile* changed = world.Tile(1);
+    ScrollToTile(changed);
+    ASSERT_TRUE(WaitForPixels(changed));
+    EXPECT_EQ(QSize(changed->Width(), changed->Height()), QSize(50, 12));
+    EXPECT_EQ(At(changed->Picture(), 5, 5), qRgb(255, 0, 0));
+
+    PictureTile* gone = world.Tile(2);
+    ScrollToTile(gone);
+    EXPECT_TRUE(QTest::qWaitFor([gone] { return !gone->HasPicture(); }, 5000));
+    EXPECT_FALSE(gone->PixelsInMemory());
+    EXPECT_EQ(QSize(gone->Width(), gone->Height()), QSize(40, 10));  // its place stays
+    EXPECT_NE(InTile(gone), qRgb(255, 255, 0));
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // Loading again reads the file anew: back, it shows; still gone, it is reported.
+    world.Picture("far2.bmp", 40, 10, Qt::cyan);
+    Form2->ListBox1->setCurrentRow(2);
+    Form2->Button20->click();
+    EXPECT_EQ(At(gone->Picture(), 5, 5), qRgb(0, 255, 255));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(TilePixelsTest, LoadingAgainReadsTheFileEvenWithItsPixelsInMemory) {
+    StartWith({"near|0|0"});
+    PictureTile* tile = world.Tile(0);
+    ASSERT_TRUE(tile->PixelsInMemory());
+    world.Picture("near.bmp", 30, 20, Qt::white);
+    Form2->ListBox1->setCurrentRow(0);
+    Form2->Button20->click();
+    EXPECT_EQ(At(tile->Picture(), 5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(TilePixelsTest, TilesDestroyedWhileTheirPixelsAreReadTakeNothing) {
+    TextList lines;
+    for (int i = 0; i < 200; ++i) lines.push_back("far|" + std::to_string(kFar + i * 40) + "|0");
+    StartWith(lines);
+    ScrollToTile(world.Tile(0));
+    // Reopening and deleting while readings are under way.
+    world.Open("m");
+    ScrollToTile(world.Tile(10));
+    Form2->ListBox1->setCurrentRow(10);
+    {
+        MessageBoxes boxes;
+        Form2->Button2->click();  // asks first; the first button agrees
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(Form2->Tiles.size(), 199u);
+    ScrollToTile(world.Tile(10));
+    EXPECT_TRUE(WaitForPixels(world.Tile(10)));
+}
+
+}  // namespace
