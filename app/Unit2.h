@@ -62,6 +62,9 @@ public:
     // it was opened, and the editing commands must not write its path until
     // an opening succeeds.
     bool MapUnreadable = false;
+    // Why: true when the opening stopped at a line it could not read, false
+    // when the file was held by another program.
+    bool MapStoppedAtBadLine = false;
     // Saves MapLines to CurrentMapPath unless the map could not be read.
     bool SaveMap();
     // Pictures read ahead by the opening in progress, for LoadTilePicture.

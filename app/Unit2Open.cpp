@@ -56,6 +56,7 @@ void TForm2::Button26Click() {
         // until an opening succeeds.
         MapLines.clear();
         MapUnreadable = true;
+        MapStoppedAtBadLine = false;
         MessageOk("", Text1251("Не удалось прочитать карту:\r") + CurrentMapPath +
                           Text1251("\rОна занята другой программой. Карта не открыта."));
         return;
@@ -81,6 +82,7 @@ void TForm2::Button26Click() {
         MapLines.resize(i + 1);
         Tiles.resize(i + 1);
         MapUnreadable = true;
+        MapStoppedAtBadLine = true;
         throw;
     }
 }

@@ -6,5 +6,7 @@
 
 #include <string>
 
-void TellMapNotSaved(const std::string& mapPath);
+// stoppedAtBadLine: the opening stopped at a line it could not read;
+// otherwise another program held the map file.
+void TellMapNotSaved(const std::string& mapPath, bool stoppedAtBadLine);
 void TellCatalogueNotSaved(const std::string& cataloguePath);

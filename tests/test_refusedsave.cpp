@@ -79,6 +79,8 @@ TEST_F(RefusedSaves, AHalfReadMapIsNotWrittenAndEachCommandSaysSo) {
         const std::vector<std::string> told = Told();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].find(Text1251("Изменение не записано в карту:\r") + world.MapPath("m") + "\r"), 0u);
+        EXPECT_NE(told[0].find(Text1251("строка с ошибкой")), std::string::npos);
+        EXPECT_EQ(told[0].find(Text1251("другая программа")), std::string::npos);
         EXPECT_NE(told[0].find(Text1251("откройте карту снова")), std::string::npos);
         EXPECT_EQ(ReadBytes(world.MapPath("m")), before);
     }
@@ -108,6 +110,30 @@ TEST_F(RefusedSaves, AnOrdinaryFailedSaveStaysSilent) {
     EXPECT_TRUE(boxes.empty());
     holder.kill();
     holder.waitForFinished();
+    EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|1|1\r\n");
+}
+
+// A map that another program held at its opening: adding a picture tells
+// that reason, not a bad line, and the held file is left alone.
+TEST_F(RefusedSaves, AMapHeldAtItsOpeningIsNotWrittenAndTheCommandSaysWhy) {
+    world.Map("m", {"river|1|1"});
+    world.Map("empty", {});
+    world.Start({"empty", "m"});
+    QProcess holder;
+    holder.start(QString::fromStdString(HelperProcessPath()),
+                 {QStringLiteral("hold"), QString::fromStdString(ToUtf8(world.MapPath("m"))), QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    world.Open("m");
+    holder.kill();
+    holder.waitForFinished();
+    boxes.clear();
+    AnswerPrompt("lake|5|5");
+    Form2->Button1->click();
+    const std::vector<std::string> told = Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find(Text1251("Изменение не записано в карту:\r") + world.MapPath("m") + "\r"), 0u);
+    EXPECT_NE(told[0].find(Text1251("другая программа")), std::string::npos);
+    EXPECT_EQ(told[0].find(Text1251("строка с ошибкой")), std::string::npos);
     EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|1|1\r\n");
 }
 
