@@ -155,22 +155,10 @@ void TForm1::paintEvent(QPaintEvent* event) {
     const int64_t nearBottom = int64_t(scrolled.y()) + visible.height() + marginY;
     const int64_t centreX = int64_t(scrolled.x()) + visible.width() / 2;
     const int64_t centreY = int64_t(scrolled.y()) + visible.height() / 2;
-    if (gridStale_) {
-        std::vector<TileGrid::Bounds> bounds;
-        bounds.reserve(tiles_.size());
-        for (const auto& tile : tiles_) bounds.push_back({tile->x_, tile->y_, tile->Width(), tile->Height()});
-        grid_.Rebuild(bounds);
-        gridStale_ = false;
-    }
-    std::vector<uint32_t> candidates;
-    grid_.Find(nearLeft, nearTop, nearRight, nearBottom, candidates);
     std::vector<std::pair<int64_t, PictureTile*>> near;  // distance from the centre, tile
-    for (const uint32_t index : candidates) {
-        PictureTile* tile = tiles_[index].get();
-        if (!tile->HasPicture()) continue;
+    for (PictureTile* tile : TilesMeeting(nearLeft, nearTop, nearRight, nearBottom)) {
         const int64_t right = tile->x_ + tile->Width();
         const int64_t bottom = tile->y_ + tile->Height();
-        if (tile->x_ >= nearRight || tile->y_ >= nearBottom || right <= nearLeft || bottom <= nearTop) continue;
         const int64_t dx = std::max<int64_t>({0, tile->x_ - centreX, centreX - right});
         const int64_t dy = std::max<int64_t>({0, tile->y_ - centreY, centreY - bottom});
         near.emplace_back(dx + dy, tile);
@@ -235,15 +223,32 @@ void TForm1::LoadVisiblePixels() {
     // window's own size covers it.
     const QPoint scrolled = ScrollPosition();
     const QSize visible = viewport()->size().expandedTo(size());
-    std::vector<PictureTile*> missing;
-    for (const auto& tile : tiles_) {
-        if (!tile->HasPicture() || tile->PixelsInMemory()) continue;
-        if (tile->x_ >= scrolled.x() + visible.width() || tile->y_ >= scrolled.y() + visible.height() ||
-            tile->x_ + tile->Width() <= scrolled.x() || tile->y_ + tile->Height() <= scrolled.y())
-            continue;
-        missing.push_back(tile.get());
-    }
+    std::vector<PictureTile*> missing = TilesMeeting(scrolled.x(), scrolled.y(), int64_t(scrolled.x()) + visible.width(),
+                                                     int64_t(scrolled.y()) + visible.height());
+    std::erase_if(missing, [](const PictureTile* tile) { return tile->PixelsInMemory(); });
     pixels_->LoadNow(missing);
+}
+
+std::vector<PictureTile*> TForm1::TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    if (gridStale_) {
+        std::vector<TileGrid::Bounds> bounds;
+        bounds.reserve(tiles_.size());
+        for (const auto& tile : tiles_) bounds.push_back({tile->x_, tile->y_, tile->Width(), tile->Height()});
+        grid_.Rebuild(bounds);
+        gridStale_ = false;
+    }
+    std::vector<uint32_t> candidates;
+    grid_.Find(left, top, right, bottom, candidates);
+    std::vector<PictureTile*> meeting;
+    for (const uint32_t index : candidates) {
+        PictureTile* tile = tiles_[index].get();
+        if (!tile->HasPicture()) continue;
+        if (tile->x_ >= right || tile->y_ >= bottom || tile->x_ + tile->Width() <= left ||
+            tile->y_ + tile->Height() <= top)
+            continue;
+        meeting.push_back(tile);
+    }
+    return meeting;
 }
 
 void TForm1::SetPixelCacheBound(int64_t bytes) { pixels_->SetBound(bytes); }

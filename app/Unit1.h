@@ -62,6 +62,9 @@ private:
     void TilePictureChanged(const PictureTile* tile);
     // Pixels read on a worker reached their tiles.
     void TilePixelsArrived(bool resized);
+    // The tiles with a size that meet [left, right) x [top, bottom) of the
+    // field, in painting order, found through the grid.
+    std::vector<PictureTile*> TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom);
     QPoint ScrollPosition() const;
     void ShowTileHint(QPoint clientPoint, QPoint globalPoint);
 

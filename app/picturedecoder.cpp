@@ -3,10 +3,7 @@
 #include "app/picturefile.h"
 #include "app/picturefinder.h"
 
-#include "platform/text1251.h"
-
 #include <algorithm>
-#include <unistd.h>
 
 namespace {
 
@@ -14,24 +11,22 @@ namespace {
 // keep every core busy, little to throw away when an opening ends early.
 constexpr size_t kReadAhead = 256;
 
+// Reads the whole picture at its real path.
+bool ReadWhole(OpenedPicture& picture) {
+    if (picture.RealPath.empty() || !LoadPictureFile(picture.RealPath, picture.Pixels)) return false;
+    picture.Width = picture.Pixels.width();
+    picture.Height = picture.Pixels.height();
+    return true;
+}
+
 // Checks the picture at its real path: by its header when that settles it,
 // else by reading it whole.
 bool CheckPicture(OpenedPicture& picture) {
-    if (picture.RealPath.empty()) return false;
-    try {
-        PictureInfo info;
-        if (!ReadPictureInfo(picture.RealPath, info)) return false;
-        if (info.Settled) {
-            picture.Width = info.Width;
-            picture.Height = info.Height;
-            return true;
-        }
-        if (!LoadPictureFile(picture.RealPath, picture.Pixels)) return false;
-    } catch (...) {
-        return false;  // out of memory: an unreadable picture
-    }
-    picture.Width = picture.Pixels.width();
-    picture.Height = picture.Pixels.height();
+    PictureInfo info;
+    if (picture.RealPath.empty() || !ReadPictureInfo(picture.RealPath, info)) return false;
+    if (!info.Settled) return ReadWhole(picture);
+    picture.Width = info.Width;
+    picture.Height = info.Height;
     return true;
 }
 
@@ -40,13 +35,7 @@ bool CheckPicture(OpenedPicture& picture) {
 bool ReadWholePicture(const std::string& path, OpenedPicture& picture) {
     OpenedPicture read;
     read.RealPath = PictureFinder().Find(path);
-    try {
-        if (read.RealPath.empty() || !LoadPictureFile(read.RealPath, read.Pixels)) return false;
-    } catch (...) {
-        return false;
-    }
-    read.Width = read.Pixels.width();
-    read.Height = read.Pixels.height();
+    if (!ReadWhole(read)) return false;
     picture = std::move(read);
     return true;
 }
@@ -86,9 +75,14 @@ void PictureDecoder::Work() {
         picture.RealPath = slot.Path;
         bool loaded = CheckPicture(picture);
         if (!loaded) {
-            picture = OpenedPicture();
-            picture.RealPath = RealPathOf(slot.Path);
-            loaded = CheckPicture(picture);
+            // Read again only under another spelling: a file that is there as
+            // written but unreadable is not read twice.
+            std::string found = FindIgnoringCase(slot.Path);
+            if (!found.empty() && found != slot.Path) {
+                picture = OpenedPicture();
+                picture.RealPath = std::move(found);
+                loaded = CheckPicture(picture);
+            }
         }
         bool wake = false;
         {
@@ -122,8 +116,7 @@ bool PictureDecoder::Take(size_t index, OpenedPicture& picture) {
     return loaded;
 }
 
-std::string PictureDecoder::RealPathOf(const std::string& path) {
-    if (!path.empty() && access(ToUtf8(path).c_str(), F_OK) == 0) return path;
+std::string PictureDecoder::FindIgnoringCase(const std::string& path) {
     // One listing per folder for the whole opening, shared by the readers.
     std::lock_guard lock(finderMutex_);
     return finder_.Find(path);

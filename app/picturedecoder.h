@@ -52,8 +52,9 @@ private:
         bool Ready = false;
     };
     void Work();
-    // The file's path whatever the letter case of its name; empty: none.
-    std::string RealPathOf(const std::string& path);
+    // The file's path whatever the letter case of its name and folders;
+    // empty: none.
+    std::string FindIgnoringCase(const std::string& path);
 
     std::vector<Slot> slots_;
     std::vector<std::thread> workers_;

@@ -106,17 +106,25 @@ private:
 
 bool LoadPictureFile(const std::string& path, QImage& picture) {
     if (!NamesPictureFile(path)) return false;
-    const PictureFile file(path);
-    BmpLayout layout;
-    if (!file.ReadLayout(layout)) return false;
-    return RowsAsStored(layout) ? file.ReadRowsAsStored(layout, picture) : file.ReadDecoded(layout, picture);
+    try {
+        const PictureFile file(path);
+        BmpLayout layout;
+        if (!file.ReadLayout(layout)) return false;
+        return RowsAsStored(layout) ? file.ReadRowsAsStored(layout, picture) : file.ReadDecoded(layout, picture);
+    } catch (const std::bad_alloc&) {
+        return false;  // out of memory: read as an unreadable picture
+    }
 }
 
 bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
     if (!NamesPictureFile(path)) return false;
-    const PictureFile file(path);
     BmpLayout layout;
-    if (!file.ReadLayout(layout)) return false;
+    try {
+        const PictureFile file(path);
+        if (!file.ReadLayout(layout)) return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     info.Width = layout.Width;
     info.Height = layout.Height;
     // Uncompressed rows and the palette were found in the file, so decoding

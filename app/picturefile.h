@@ -10,6 +10,7 @@
 // control shows (see bmplayout.h), always opaque: a plain 24-bit BMP is kept
 // as it is stored, three bytes a pixel (Format_BGR888), every other kind as
 // Format_RGB32 with its alpha ignored. On failure picture is left as it was.
+// Never throws: running out of memory is a picture that cannot be read.
 bool LoadPictureFile(const std::string& path, QImage& picture);
 
 // What a BMP's header and the file's size tell without decoding the pixels.
@@ -25,5 +26,5 @@ struct PictureInfo {
 
 // Reads only the header of the BMP at path (the file's real path, 1251):
 // one open, one fstat, one small read. False exactly when header and size
-// already show that LoadPictureFile would fail.
+// already show that LoadPictureFile would fail. Never throws.
 bool ReadPictureInfo(const std::string& path, PictureInfo& info);

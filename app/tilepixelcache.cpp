@@ -13,14 +13,6 @@ namespace {
 
 size_t Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-bool ReadPixels(const std::string& path, QImage& picture) {
-    try {
-        return LoadPictureFile(path, picture);
-    } catch (...) {
-        return false;  // out of memory: read as an unreadable picture
-    }
-}
-
 }  // namespace
 
 TilePixelCache::TilePixelCache(TForm1* view) : view_(view), bound_(DefaultBound()) {}
@@ -102,7 +94,7 @@ void TilePixelCache::Work() {
             queue_.pop_front();
         }
         Result result{job.Tile, job.Serial, QImage(), false};
-        result.Loaded = ReadPixels(job.Path, result.Picture);
+        result.Loaded = LoadPictureFile(job.Path, result.Picture);
         bool post = false;
         {
             std::lock_guard lock(mutex_);
@@ -130,16 +122,14 @@ void TilePixelCache::Deliver() {
         // The tile went, or its picture changed, while it was being read.
         if (found == requested_.end() || found->second != result.Serial) continue;
         requested_.erase(found);
-        const QSize before(result.Tile->width_, result.Tile->height_);
-        Apply(result);
-        resized |= QSize(result.Tile->width_, result.Tile->height_) != before;
+        resized |= Apply(result);
         arrived = true;
     }
     Evict();
     if (arrived) view_->TilePixelsArrived(resized);
 }
 
-void TilePixelCache::Apply(Result& result) {
+bool TilePixelCache::Apply(Result& result) {
     PictureTile* tile = result.Tile;
     if (!result.Loaded) {
         // The file went or changed into something unreadable since the
@@ -147,14 +137,16 @@ void TilePixelCache::Apply(Result& result) {
         // picture is read anew.
         tile->source_.clear();
         tile->outlined_ = false;
-        return;
+        return false;
     }
     tile->picture_ = std::move(result.Picture);
     if (tile->outlined_) DrawTileOutline(tile->picture_);
     // A file that changed since the opening shows what it holds now.
+    const bool resized = tile->width_ != tile->picture_.width() || tile->height_ != tile->picture_.height();
     tile->width_ = tile->picture_.width();
     tile->height_ = tile->picture_.height();
     Add(tile);
+    return resized;
 }
 
 void TilePixelCache::LoadNow(const std::vector<PictureTile*>& tiles) {
@@ -167,7 +159,7 @@ void TilePixelCache::LoadNow(const std::vector<PictureTile*>& tiles) {
     if (results.empty()) return;
     auto readFrom = [&](std::atomic<size_t>& next) {
         for (size_t i = next++; i < results.size(); i = next++)
-            results[i].Loaded = ReadPixels(results[i].Tile->source_, results[i].Picture);
+            results[i].Loaded = LoadPictureFile(results[i].Tile->source_, results[i].Picture);
     };
     std::atomic<size_t> next{0};
     std::vector<std::thread> helpers;
@@ -177,10 +169,8 @@ void TilePixelCache::LoadNow(const std::vector<PictureTile*>& tiles) {
     for (std::thread& helper : helpers) helper.join();
     bool resized = false;
     for (Result& result : results) {
-        const QSize before(result.Tile->width_, result.Tile->height_);
         result.Tile->seenInScan_ = scan_;
-        Apply(result);
-        resized |= QSize(result.Tile->width_, result.Tile->height_) != before;
+        resized |= Apply(result);
     }
     Evict();
     view_->TilePixelsArrived(resized);

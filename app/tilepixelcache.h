@@ -75,7 +75,8 @@ private:
     void StartWorkers();
     void Work();
     void Deliver();
-    void Apply(Result& result);
+    // Gives the tile what was read; true when that changed its size.
+    bool Apply(Result& result);
     void Evict();
     void Unlist(PictureTile* tile);
 
