@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -192,11 +194,55 @@ PictureTile* TForm1::TileAt(QPoint clientPoint) const {
 
 bool TForm1::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
+        // A drag shows its own hint by the pointer.
+        if (leftDown_) return true;
         const auto* help = static_cast<QHelpEvent*>(event);
         ShowTileHint(help->pos(), help->globalPos());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || leftDown_) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    leftDown_ = true;
+    QToolTip::hideText();
+    // Esc must reach the drag even when another window holds the keyboard
+    // (without a window manager a click activates nothing).
+    grabKeyboard();
+    emit LeftPressed(event->position().toPoint(), event->globalPosition().toPoint());
+}
+
+// The second press of a quick double click picks and drags as the first did.
+void TForm1::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+    if (!leftDown_) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    emit LeftDragged(event->globalPosition().toPoint());
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !leftDown_) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    leftDown_ = false;
+    releaseKeyboard();
+    emit LeftReleased();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (leftDown_ && event->key() == Qt::Key_Escape) {
+        emit DragCancelled();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TForm1::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {

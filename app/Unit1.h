@@ -46,12 +46,26 @@ public:
     void SetPixelCacheBound(int64_t bytes);
     int64_t PixelCacheBytes() const;
 
+signals:
+    // The left button on the map view, for the editor to pick and drag
+    // pictures: a press (client and screen points), each movement while it is
+    // held (screen point), its release, and Esc while it is held.
+    void LeftPressed(QPoint clientPoint, QPoint globalPoint);
+    void LeftDragged(QPoint globalPoint);
+    void LeftReleased();
+    void DragCancelled();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class PictureTile;
@@ -74,6 +88,8 @@ private:
     TileGrid grid_;
     bool gridStale_ = true;
     bool rangeUpdatePosted_ = false;
+    // Between a left press on the view and its release.
+    bool leftDown_ = false;
 };
 
 extern TForm1* Form1;

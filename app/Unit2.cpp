@@ -136,6 +136,16 @@ void TForm2::ConnectHandlers() {
     for (size_t i = 0; i < StepButtons.size(); ++i)
         connect(StepButtons[i], &QPushButton::clicked, this,
                 [this, i] { RunGuarded([&] { StepButtonClick(int(i)); }); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { RunGuarded([&] { ListBox1DblClick(ListBox1->row(item)); }); });
+    if (Form1) {
+        connect(Form1, &TForm1::LeftPressed, this,
+                [this](QPoint client, QPoint global) { RunGuarded([&] { MapViewPressed(client, global); }); });
+        connect(Form1, &TForm1::LeftDragged, this,
+                [this](QPoint global) { RunGuarded([&] { MapViewDragged(global); }); });
+        ConnectGuarded(Form1, &TForm1::LeftReleased, this, &TForm2::MapViewReleased);
+        ConnectGuarded(Form1, &TForm1::DragCancelled, this, &TForm2::MapViewDragCancelled);
+    }
 }
 
 bool TForm2::SaveCatalogue() {

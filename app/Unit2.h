@@ -3,6 +3,7 @@
 // command. The start-up sequence runs in its creation handler. The handlers
 // are spread over Unit2*.cpp by subject; this file holds the window and its state.
 
+#include "app/tiledrag.h"
 #include "lib/textlist.h"
 
 #include <QPoint>
@@ -19,6 +20,7 @@ class QPushButton;
 class RadioGroup;
 class PictureTile;
 class PictureDecoder;
+class DragHint;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -93,6 +95,19 @@ public:
     // Moving and saving coordinates.
     void StepButtonClick(int index);  // index 0 .. 15 for Button3 .. Button18
     void Button19Click();
+    // The map coordinates that saving a tile's position stores.
+    QPoint SavedPosition(const PictureTile* tile) const;
+
+    // Picking and dragging on the map view: a left press at a point of its
+    // visible part, the pointer's moves on the screen while the button is
+    // held, the release, and Esc meanwhile.
+    void MapViewPressed(QPoint clientPoint, QPoint globalPoint);
+    void MapViewDragged(QPoint globalPoint);
+    void MapViewReleased();
+    void MapViewDragCancelled();
+    // A double click on item row of the picture list: the map view shows
+    // that picture's top-left corner.
+    void ListBox1DblClick(int row);
 
     // Places the editor at the right edge of the work area and the map view
     // to its left.
@@ -109,6 +124,14 @@ private:
     void ConnectHandlers();
     void SetTabOrder();
     void FormCreate();
+    // The index of the topmost picture under a point of the map view, -1 for none.
+    int PictureIndexAt(QPoint clientPoint) const;
+    void ApplyDragStep(TileDrag::Kind kind, QPoint step);
+    void ShowDragHint(QPoint globalPoint);
+    void EndDrag();
+
+    TileDrag Drag;
+    DragHint* DragHintWindow = nullptr;
 };
 
 extern TForm2* Form2;

@@ -62,14 +62,17 @@ void TForm2::MoveField(int dx, int dy) {
 void TForm2::Button19Click() {
     const int i = SelectedIndex(ListBox1);
     if (i < 0 || size_t(i) >= Tiles.size() || size_t(i) >= MapLines.size() || !Tiles[size_t(i)]) return;
-    const PictureTile* tile = Tiles[size_t(i)];
-    // Map coordinates: what is visible, the scrolled-off part added back, the
-    // shift of the whole field taken away.
-    const int x = Sub32(Add32(tile->Left(), Form1->HorzScrollPosition()), FieldOffset.x());
-    const int y = Sub32(Add32(tile->Top(), Form1->VertScrollPosition()), FieldOffset.y());
+    const QPoint position = SavedPosition(Tiles[size_t(i)]);
     const std::string name = FromQString(ListBox1->item(i)->text());
     char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "|%d|%d", x, y);
+    std::snprintf(numbers, sizeof numbers, "|%d|%d", position.x(), position.y());
     MapLines[size_t(i)] = name + numbers;
     if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath, MapStoppedAtBadLine);
+}
+
+QPoint TForm2::SavedPosition(const PictureTile* tile) const {
+    // Map coordinates: what is visible, the scrolled-off part added back, the
+    // shift of the whole field taken away.
+    return {Sub32(Add32(tile->Left(), Form1->HorzScrollPosition()), FieldOffset.x()),
+            Sub32(Add32(tile->Top(), Form1->VertScrollPosition()), FieldOffset.y())};
 }

@@ -1,0 +1,37 @@
+#pragma once
+// One press-and-drag on the map view: what it moves (the selected picture or
+// the whole field) and how far it has moved it, so that each pointer movement
+// becomes one step and Esc can take the whole drag back.
+//
+//   drag.Begin(TileDrag::Kind::Picture, index, pointer);
+//   QPoint step = drag.Follow(pointerNow);  // move by step
+//   QPoint back = drag.Undo();              // move by back: where it began
+//   drag.End();
+
+#include <QPoint>
+
+class TileDrag {
+public:
+    enum class Kind { None, Picture, Field };
+
+    // index: the picture the drag moves (Picture), or the one it reports (-1: none).
+    void Begin(Kind kind, int index, QPoint pointer);
+    // The pointer's movement since the last step; counted as moved.
+    QPoint Follow(QPoint pointer);
+    // The movement that takes everything back to where the drag began; the
+    // drag is over.
+    QPoint Undo();
+    void End();
+
+    bool Active() const { return kind_ != Kind::None; }
+    Kind What() const { return kind_; }
+    int Index() const { return index_; }
+    // The whole movement so far.
+    QPoint Moved() const { return moved_; }
+
+private:
+    Kind kind_ = Kind::None;
+    int index_ = -1;
+    QPoint last_;
+    QPoint moved_;
+};

@@ -1,0 +1,262 @@
+// Picking and dragging pictures on the map view with the mouse, through the
+// same event path as a real mouse: picking selects the list item, a drag
+// moves the picture or the field as the step buttons do, Esc takes it back,
+// and a double click in the list brings a picture into view.
+// Mouse events go through the window system's path: the window, the widget
+// under the pointer, the implicit grab while a button is down.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "mapworld.h"
+
+#include "app/draghint.h"
+#include "app/listselection.h"
+#include "lib/textfields.h"
+#include "platform/radiogroup.h"
+
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MouseDragTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.Picture("river.bmp", 30, 20);
+        world.Picture("lake.bmp", 10, 10);
+        world.Picture("forest.bmp", 40, 40);
+        // lake lies on river; forest lies far out, beyond the first screen.
+        world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
+        world.Start({"m"});
+        Form1->setGeometry(0, 0, 500, 400);
+        Form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        Form1->UpdateScrollRange();
+    }
+    void TearDown() override {
+        if (pressed_) Release();
+    }
+
+    static QWidget* View() { return Form1->viewport(); }
+    static void Mode(int index) { Form2->RadioGroup1->SetItemIndex(index); }
+
+    // Presses at a client point of the map view, moves by (dx, dy) in a few
+    // steps, as a hand does, and leaves the button down.
+    void PressAndDrag(QPoint from, int dx, int dy) {
+        QTest::mousePress(View(), Qt::LeftButton, {}, from);
+        pressed_ = true;
+        last_ = from;
+        for (int step = 1; step <= 4; ++step) DragTo(from + QPoint(dx * step / 4, dy * step / 4));
+    }
+    void DragTo(QPoint to) {
+        QTest::mouseMove(View(), to);
+        last_ = to;
+    }
+    void Release() {
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, last_);
+        pressed_ = false;
+    }
+    // Esc as a person types it: to the window that holds the keyboard.
+    static void Escape() { QTest::keyClick(Form2->windowHandle(), Qt::Key_Escape); }
+
+    static QPoint Where(size_t i) { return {TileOf(i)->Left(), TileOf(i)->Top()}; }
+    static PictureTile* TileOf(size_t i) { return Form2->Tiles.at(i); }
+    static QPoint ClientOf(QPoint mapPoint) {
+        return mapPoint - QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition());
+    }
+    // Saves picture i's coordinates as the button does; gives its stored line.
+    std::string Save(int i) {
+        Form2->ListBox1->setCurrentRow(i);
+        Form2->Button19->click();
+        TextList lines;
+        LoadTextList(lines, world.MapPath("m"));
+        return lines.at(size_t(i));
+    }
+    static DragHint* Hint() { return Form2->findChild<DragHint*>(QStringLiteral("DragHint")); }
+    static bool HintShown() { return Hint() && Hint()->isVisible(); }
+
+    MapWorld world;
+    QPoint last_;
+    bool pressed_ = false;
+};
+
+TEST_F(MouseDragTest, PressSelectsTheTopmostPictureUnderThePointer) {
+    struct Case {
+        QPoint At;     // map point
+        int Selected;  // the list's selected row afterwards
+    };
+    const Case cases[] = {
+        {{120, 40}, 0},   // river's top-left pixel
+        {{135, 50}, 1},   // lake covers river
+        {{139, 54}, 1},   // lake's last pixel
+        {{140, 50}, 0},   // just right of lake: river again
+        {{149, 59}, 0},   // river's last pixel
+        {{150, 50}, 0},   // empty map: the selection stays
+        {{3000, 2000}, 2},
+        {{3039, 2039}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.At.x() << ", " << c.At.y());
+        // As far as the view scrolls towards the point.
+        Form1->ScrollTo(c.At.x() > 1000 ? c.At.x() : 0, c.At.y() > 1000 ? c.At.y() : 0);
+        const QPoint at = ClientOf(c.At);
+        QTest::mouseClick(View(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(SelectedIndex(Form2->ListBox1), c.Selected);
+        EXPECT_EQ(Form2->ListBox1->selectedItems().size(), 1);
+    }
+    // A click moves nothing.
+    EXPECT_EQ(Save(0), "river|120|40");
+    EXPECT_EQ(Save(1), "lake|130|45");
+    EXPECT_EQ(Save(2), "forest|3000|2000");
+    Form1->ScrollTo(0, 0);
+    Form2->ListBox1->clearSelection();
+    QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_EQ(SelectedIndex(Form2->ListBox1), -1);
+}
+
+TEST_F(MouseDragTest, PickedItemIsScrolledIntoTheList) {
+    world.Picture("dot.bmp", 5, 5);
+    TextList lines;
+    for (int i = 0; i < 40; ++i) lines.push_back("dot|" + std::to_string(10 * i) + "|300");
+    world.Map("dots", lines);
+    world.Open("dots");
+    QListWidget* list = Form2->ListBox1;
+    ASSERT_EQ(list->count(), 40);
+    QTest::mouseClick(View(), Qt::LeftButton, {}, ClientOf({392, 302}));
+    ASSERT_EQ(SelectedIndex(list), 39);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(39))));
+    QTest::mouseClick(View(), Qt::LeftButton, {}, ClientOf({2, 302}));
+    ASSERT_EQ(SelectedIndex(list), 0);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+}
+
+TEST_F(MouseDragTest, PictureDragMovesBy37And21AndSavesTheNewCoordinates) {
+    Mode(0);
+    for (const QPoint scroll : {QPoint(0, 0), QPoint(100, 30)}) {
+        SCOPED_TRACE(testing::Message() << "scrolled " << scroll.x() << ", " << scroll.y());
+        world.Open("m");
+        Form1->ScrollTo(scroll.x(), scroll.y());
+        ASSERT_EQ(Form1->HorzScrollPosition(), scroll.x());
+        PressAndDrag(ClientOf({125, 45}), 37, 21);
+        EXPECT_EQ(SelectedIndex(Form2->ListBox1), 0);
+        EXPECT_EQ(Where(0), ClientOf({157, 61}));
+        EXPECT_EQ(Where(1), ClientOf({130, 45}));  // the others stay
+        // Nothing is written until saving.
+        TextList stored;
+        LoadTextList(stored, world.MapPath("m"));
+        EXPECT_EQ(stored.at(0), "river|120|40");
+        ASSERT_TRUE(HintShown());
+        EXPECT_EQ(Hint()->text(), QStringLiteral("river\nx = 157, y = 61"));
+        const QPoint pointer = View()->mapToGlobal(last_);
+        EXPECT_LT((Hint()->geometry().center() - pointer).manhattanLength(), 120);
+        Release();
+        EXPECT_FALSE(HintShown());
+        EXPECT_EQ(Save(0), "river|157|61");
+        EXPECT_EQ(Save(1), "lake|130|45");
+    }
+}
+
+TEST_F(MouseDragTest, FieldDragMovesEveryPictureAndChangesNothingSaved) {
+    Mode(1);
+    // From empty map as well as from a picture, which it selects.
+    for (const QPoint from : {QPoint(400, 300), QPoint(125, 45)}) {
+        world.Open("m");
+        Form2->ListBox1->setCurrentRow(1);
+        PressAndDrag(from, 37, 21);
+        EXPECT_EQ(Form2->FieldOffset, QPoint(37, 21));
+        EXPECT_EQ(Where(0), QPoint(157, 61));
+        EXPECT_EQ(Where(1), QPoint(167, 66));
+        EXPECT_EQ(Where(2), QPoint(3037, 2021));
+        const int selected = from == QPoint(125, 45) ? 0 : 1;
+        EXPECT_EQ(SelectedIndex(Form2->ListBox1), selected);
+        ASSERT_TRUE(HintShown());
+        EXPECT_EQ(Hint()->text(), selected == 0 ? QStringLiteral("river\nx = 120, y = 40")
+                                                : QStringLiteral("lake\nx = 130, y = 45"));
+        Release();
+        EXPECT_EQ(Save(0), "river|120|40");
+        EXPECT_EQ(Save(1), "lake|130|45");
+        EXPECT_EQ(Save(2), "forest|3000|2000");
+    }
+}
+
+TEST_F(MouseDragTest, DragFromEmptyMapInPictureModeMovesNothing) {
+    Mode(0);
+    Form2->ListBox1->setCurrentRow(1);
+    PressAndDrag({400, 300}, -50, -40);
+    EXPECT_FALSE(HintShown());
+    Release();
+    EXPECT_EQ(SelectedIndex(Form2->ListBox1), 1);
+    EXPECT_EQ(Where(0), QPoint(120, 40));
+    EXPECT_EQ(Where(1), QPoint(130, 45));
+    EXPECT_EQ(Form2->FieldOffset, QPoint(0, 0));
+}
+
+TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        world.Open("m");
+        Mode(mode);
+        // An earlier step stays: Esc takes back only the drag.
+        Form2->ListBox1->setCurrentRow(0);
+        Form2->StepButtons[9]->click();  // right 10
+        PressAndDrag({155, 42}, 60, -30);  // river, clear of lake
+        ASSERT_NE(Where(0), QPoint(130, 40));
+        Escape();
+        EXPECT_FALSE(HintShown());
+        // The rest of this drag moves nothing.
+        DragTo(last_ + QPoint(25, 25));
+        Release();
+        const QPoint field = mode == 1 ? QPoint(10, 0) : QPoint(0, 0);
+        EXPECT_EQ(Form2->FieldOffset, field);
+        EXPECT_EQ(Where(0), QPoint(130, 40));
+        EXPECT_EQ(Where(1), QPoint(130, 45) + field);
+        // The next drag moves again.
+        PressAndDrag({155, 42}, 5, 5);
+        Release();
+        EXPECT_EQ(Where(0), QPoint(135, 45));
+    }
+}
+
+TEST_F(MouseDragTest, TileHintsWaitWhileDragging) {
+    Form2->CheckBox1->click();
+    ASSERT_TRUE(Form2->CheckBox1->isChecked());
+    auto tileHintAt = [](QPoint point) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        QHelpEvent event(QEvent::ToolTip, point, View()->mapToGlobal(point));
+        QApplication::sendEvent(View(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    Mode(0);
+    PressAndDrag({125, 45}, 3, 3);
+    EXPECT_EQ(tileHintAt({130, 50}), QString());
+    Release();
+    EXPECT_EQ(tileHintAt({130, 50}), QStringLiteral("river"));
+    QToolTip::hideText();
+}
+
+TEST_F(MouseDragTest, DoubleClickInTheListShowsThePicturesCorner) {
+    QListWidget* list = Form2->ListBox1;
+    auto doubleClick = [list](int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto cornerInView = [](size_t i) { return QRect(QPoint(0, 0), View()->size()).contains(Where(i)); };
+    ASSERT_FALSE(cornerInView(2));
+    doubleClick(2);
+    EXPECT_TRUE(cornerInView(2));
+    EXPECT_GT(Form1->HorzScrollPosition(), 0);
+    // A corner already in view leaves the view where it is.
+    Form1->ScrollTo(50, 10);
+    doubleClick(0);
+    EXPECT_EQ(QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition()), QPoint(50, 10));
+    // One out of view to the left comes back.
+    Form1->ScrollTo(2000, 1500);
+    doubleClick(1);
+    EXPECT_TRUE(cornerInView(1));
+}
+
+}  // namespace
