@@ -40,5 +40,4 @@ void DragHint::ShowAt(const QString& text, QPoint globalPos) {
     }
     move(place);
     if (!isVisible()) show();
-    raise();
 }

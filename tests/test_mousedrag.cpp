@@ -137,6 +137,7 @@ TEST_F(MouseDragTest, PictureDragMovesBy37And21AndSavesTheNewCoordinates) {
     Mode(0);
     for (const QPoint scroll : {QPoint(0, 0), QPoint(100, 30)}) {
         SCOPED_TRACE(testing::Message() << "scrolled " << scroll.x() << ", " << scroll.y());
+        world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
         world.Open("m");
         Form1->ScrollTo(scroll.x(), scroll.y());
         ASSERT_EQ(Form1->HorzScrollPosition(), scroll.x());
@@ -232,9 +233,9 @@ TEST_F(MouseDragTest, TileHintsWaitWhileDragging) {
     };
     Mode(0);
     PressAndDrag({125, 45}, 3, 3);
-    EXPECT_EQ(tileHintAt({130, 50}), QString());
+    EXPECT_EQ(tileHintAt({145, 55}), QString());
     Release();
-    EXPECT_EQ(tileHintAt({130, 50}), QStringLiteral("river"));
+    EXPECT_EQ(tileHintAt({145, 55}), QStringLiteral("river"));
     QToolTip::hideText();
 }
 
