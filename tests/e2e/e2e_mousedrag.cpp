@@ -119,10 +119,10 @@ TEST_F(MouseDragFlow, FieldDragChangesNoSavedCoordinates) {
 TEST_F(MouseDragFlow, EscTakesTheDragBack) {
     ASSERT_TRUE(Start());
     Press({150, 60});
-    DragBy(80, 40);
+    DragBy(40, 60);  // the hint by the pointer stays clear of forest
     ExpectedScene away(MapView());
     away.Picture(forest_, {300, 60});
-    away.Nothing({120, 40, 60, 40});
+    away.Nothing({120, 40, 40, 60});
     ASSERT_TRUE(WaitForMapScene(away));
     desktop_->Key("Escape");
     ExpectedScene back(MapView());
