@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,15 @@ TEST_F(MouseDragTest, PressSelectsTheTopmostPictureUnderThePointer) {
     Form2->ListBox1->clearSelection();
     QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(300, 300));
     EXPECT_EQ(SelectedIndex(Form2->ListBox1), -1);
+}
+
+TEST_F(MouseDragTest, WheelOverAPictureStillScrollsTheView) {
+    const QPoint at(125, 45);
+    QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(View(), &wheel);
+    EXPECT_GT(Form1->VertScrollPosition(), 0);
+    EXPECT_EQ(Where(0), QPoint(120, 40 - Form1->VertScrollPosition()));
 }
 
 TEST_F(MouseDragTest, PickedItemIsScrolledIntoTheList) {
