@@ -204,10 +204,11 @@ bool TForm1::viewportEvent(QEvent* event) {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || leftDown_) {
+    if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    // A press always starts afresh, even if the last release never came.
     leftDown_ = true;
     QToolTip::hideText();
     // Esc must reach the drag even when another window holds the keyboard
@@ -224,11 +225,16 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The button went up where its release did not reach us.
+        mouseReleaseEvent(event);
+        return;
+    }
     emit LeftDragged(event->globalPosition().toPoint());
 }
 
 void TForm1::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !leftDown_) {
+    if (!leftDown_ || (event->button() != Qt::LeftButton && (event->buttons() & Qt::LeftButton))) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
