@@ -71,5 +71,5 @@ void TForm2::Button19Click() {
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "|%d|%d", x, y);
     MapLines[size_t(i)] = name + numbers;
-    if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath, MapStoppedAtBadLine);
+    if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath, MapProblem);
 }
