@@ -184,14 +184,15 @@ TEST_F(RefusedSaves, AnUnreadableCatalogueIsNotWrittenAndEachCommandSaysSo) {
     }
 }
 
-// Bytes of a map of count lines "river|i|i"; a zero byte goes into line
-// zeroLine (counted from 0), or nowhere when it is negative.
+// Bytes of a map of count lines "river|i|i"; a zero byte ends the text of
+// line zeroLine (counted from 0), or of none when it is negative.
 std::string MapBytes(int count, int zeroLine) {
     std::string bytes;
     for (int i = 0; i < count; ++i) {
         const std::string number = std::to_string(i);
-        bytes += i == zeroLine ? "riv" + std::string(1, '\0') + "er|" : "river|";
-        bytes += number + "|" + number + "\r\n";
+        bytes += "river|" + number + "|" + number;
+        if (i == zeroLine) bytes += '\0';
+        bytes += "\r\n";
     }
     return bytes;
 }
@@ -212,11 +213,13 @@ TEST_F(RefusedSaves, AMapReadShortAtAZeroByteIsToldOnceAndNeverWrittenOver) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first.find(notice), 0u);
     EXPECT_NE(boxes[0].first.find(Text1251("нулевой байт")), std::string::npos);
-    // What was read is shown: line 1 up to the zero byte, then the later pieces.
+    // What was read is shown: up to the zero byte, then the later pieces,
+    // the first of them joined to line 1.
     ASSERT_GT(Form2->MapLines.size(), 2u);
     EXPECT_LT(Form2->MapLines.size(), size_t(kLines));
     EXPECT_EQ(Form2->MapLines[0], "river|0|0");
-    EXPECT_EQ(Form2->MapLines[1], "riv");
+    EXPECT_EQ(Form2->MapLines[1].find("river|1|1"), 0u);
+    EXPECT_NE(Form2->MapLines[1], "river|1|1");
     EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
     EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
 
