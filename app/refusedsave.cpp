@@ -10,7 +10,7 @@ constexpr uint8_t kWarning = 1;
 // What a save would have done to a file read in part, or to one not read at all.
 const char* Loss(ReadProblem problem) {
     if (problem == ReadProblem::BadLine) return "Запись стёрла бы строки после неё";
-    return ReadInPart(problem) ? "Запись стёрла бы непрочитанное" : "Запись стёрла бы файл";
+    return ReadInPart(problem) ? "Запись стёрла бы непрочитанную часть" : "Запись стёрла бы файл";
 }
 
 }  // namespace

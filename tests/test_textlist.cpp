@@ -133,6 +133,18 @@ TEST_F(TextListFile, AFileThatCannotBeOpenedSaysWhy) {
     EXPECT_EQ(lines, TextList{"kept"});
 }
 
+// A read that fails part way keeps what came before and says the rest is
+// missing. Reading this process's memory from offset 0 fails at once (EIO).
+TEST(TextListBrokenRead, TheLoadSaysTextIsMissing) {
+    const std::string memory = "/proc/self/mem";
+    if (access(memory.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << memory << " here";
+    TextList lines = {"old"};
+    TextListRead how = TextListRead::Whole;
+    EXPECT_TRUE(LoadTextList(lines, memory, how));
+    EXPECT_EQ(how, TextListRead::ReadFailed);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(TextListFile, AFileOfSeveralPiecesLoadsWhole) {
     TextList written;
     for (int i = 0; written.size() * 20 < 4 * TextListStore::kPieceSize; ++i)
