@@ -2,7 +2,6 @@
 
 #include "app/Unit1.h"
 #include "app/windowlayout.h"
-#include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "platform/application.h"
 #include "platform/guarded.h"

@@ -1,6 +1,7 @@
-// A command whose save a guard refuses (a map opened only in part, a
-// catalogue that could not be read) says so once; a save that fails
-// otherwise stays silent, as every save does.
+// A map or catalogue not read whole (held, forbidden, cut short at a zero
+// byte, stopped at a bad line) is told once when it is read, and each command
+// whose save a guard then refuses says so once, naming why; the file stays
+// as it was. A save that fails otherwise stays silent, as every save does.
 #include "mapworld.h"
 
 #include "lib/messagebox.h"
