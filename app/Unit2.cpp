@@ -2,7 +2,6 @@
 
 #include "app/Unit1.h"
 #include "app/windowlayout.h"
-#include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "platform/application.h"
 #include "platform/guarded.h"
@@ -161,12 +160,13 @@ bool TForm2::SaveMap() {
 void TForm2::FormCreate() {
     CataloguePath = ProgramFolder() + kPathSeparator + Text1251("Список карт.txt");
     CatalogueLines.clear();
-    if (!LoadTextList(CatalogueLines, CataloguePath) && FileExistsNoCase(CataloguePath)) {
-        // The catalogue is there but stayed locked: never replace it by what
-        // little this run would write.
+    TextListRead how = TextListRead::Whole;
+    LoadTextList(CatalogueLines, CataloguePath, how);
+    if (const std::optional<ReadProblem> problem = ProblemOf(how)) {
+        // Never replace the catalogue by what little of it this run has.
         CatalogueUnreadable = true;
-        MessageOk("", Text1251("Не удалось прочитать список карт:\r") + CataloguePath +
-                          Text1251("\rОн занят другой программой. Список карт в этот раз не будет изменён."));
+        CatalogueProblem = *problem;
+        TellCatalogueNotRead(CataloguePath, *problem);
     }
     if (CatalogueLines.empty() && !CatalogueUnreadable) Button24Click();
     ComboBox1->clear();

@@ -3,6 +3,7 @@
 // command. The start-up sequence runs in its creation handler. The handlers
 // are spread over Unit2*.cpp by subject; this file holds the window and its state.
 
+#include "app/readproblem.h"
 #include "app/tiledrag.h"
 #include "lib/textlist.h"
 
@@ -54,20 +55,19 @@ public:
     std::vector<PictureTile*> Tiles;
     QPoint FieldOffset;
 
-    // Set when the catalogue exists but could not be read: it is then never
-    // replaced in this run.
+    // Set when the catalogue exists but was not read whole (CatalogueProblem
+    // says why): it is then never replaced in this run.
     bool CatalogueUnreadable = false;
-    // Saves CatalogueLines unless the catalogue could not be read.
+    ReadProblem CatalogueProblem = ReadProblem::HeldByOtherProgram;
+    // Saves CatalogueLines unless the catalogue was not read whole.
     bool SaveCatalogue();
 
-    // Set by an opening whose map file exists but stayed locked: nothing of
-    // it was opened, and the editing commands must not write its path until
-    // an opening succeeds.
+    // Set by an opening that did not read its map file whole (MapProblem
+    // says why): the editing commands must not write its path until an
+    // opening reads it whole.
     bool MapUnreadable = false;
-    // Why: true when the opening stopped at a line it could not read, false
-    // when the file was held by another program.
-    bool MapStoppedAtBadLine = false;
-    // Saves MapLines to CurrentMapPath unless the map could not be read.
+    ReadProblem MapProblem = ReadProblem::HeldByOtherProgram;
+    // Saves MapLines to CurrentMapPath unless the map was not read whole.
     bool SaveMap();
     // Pictures read ahead by the opening in progress, for LoadTilePicture.
     PictureDecoder* OpeningPictures = nullptr;

@@ -24,7 +24,7 @@ void TForm2::Button24Click() {
         ComboBox1->setCurrentIndex(index);
         ComboBox1->setEditText(text);
     }
-    if (refused) TellCatalogueNotSaved(CataloguePath);
+    if (refused) TellCatalogueNotSaved(CataloguePath, CatalogueProblem);
 }
 
 void TForm2::Button25Click() {
@@ -41,5 +41,5 @@ void TForm2::Button25Click() {
     ComboBox1->removeItem(index);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(text);
-    if (refused) TellCatalogueNotSaved(CataloguePath);
+    if (refused) TellCatalogueNotSaved(CataloguePath, CatalogueProblem);
 }

@@ -67,7 +67,7 @@ void TForm2::Button19Click() {
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "|%d|%d", position.x(), position.y());
     MapLines[size_t(i)] = name + numbers;
-    if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath, MapStoppedAtBadLine);
+    if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath, MapProblem);
 }
 
 QPoint TForm2::SavedPosition(const PictureTile* tile) const {

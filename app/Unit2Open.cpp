@@ -47,21 +47,22 @@ void TForm2::Button26Click() {
     Tiles.clear();
     Form1->DestroyAllTiles();
     CurrentMapPath = ProgramFolder() + kPathSeparator + name + ".txt";
-    const bool read = LoadTextList(MapLines, CurrentMapPath);
+    TextListRead how = TextListRead::Whole;
+    LoadTextList(MapLines, CurrentMapPath, how);
     ListBox1->clear();
     FieldOffset = QPoint(0, 0);
-    if (!read && FileExistsNoCase(CurrentMapPath)) {
-        // The file is there but stayed locked: what MapLines still holds is
-        // the previous map. Open nothing, and write nothing to this path
-        // until an opening succeeds.
+    const std::optional<ReadProblem> problem = ProblemOf(how);
+    MapUnreadable = problem.has_value();
+    if (problem) MapProblem = *problem;
+    if (problem && !ReadInPart(*problem)) {
+        // Nothing of the file was read, and what MapLines still holds is the
+        // previous map: open nothing.
         MapLines.clear();
-        MapUnreadable = true;
-        MapStoppedAtBadLine = false;
-        MessageOk("", Text1251("Не удалось прочитать карту:\r") + CurrentMapPath +
-                          Text1251("\rОна занята другой программой. Карта не открыта."));
+        TellMapNotOpened(CurrentMapPath, *problem);
         return;
     }
-    MapUnreadable = false;
+    // The part that was read opens; saves wait for an opening that reads it whole.
+    if (problem) TellMapReadInPart(CurrentMapPath, *problem);
     const size_t count = MapLines.size();
     Tiles.assign(count, nullptr);
     OpeningBalloon balloon;
@@ -82,7 +83,7 @@ void TForm2::Button26Click() {
         MapLines.resize(i + 1);
         Tiles.resize(i + 1);
         MapUnreadable = true;
-        MapStoppedAtBadLine = true;
+        MapProblem = ReadProblem::BadLine;
         throw;
     }
 }

@@ -34,7 +34,7 @@ void TForm2::Button1Click() {
     ListBox1->addItem(ToQString(text));
     Tiles.resize(MapLines.size(), nullptr);
     CreateTile(int(MapLines.size()) - 1, text);
-    if (refused) TellMapNotSaved(CurrentMapPath, MapStoppedAtBadLine);
+    if (refused) TellMapNotSaved(CurrentMapPath, MapProblem);
 }
 
 void TForm2::Button2Click() {
@@ -53,7 +53,7 @@ void TForm2::Button2Click() {
         Tiles.erase(Tiles.begin() + i);
     }
     Tiles.resize(MapLines.size(), nullptr);
-    if (refused) TellMapNotSaved(CurrentMapPath, MapStoppedAtBadLine);
+    if (refused) TellMapNotSaved(CurrentMapPath, MapProblem);
 }
 
 void TForm2::Button20Click() {

@@ -1,12 +1,12 @@
 #pragma once
-// A save that our own guards refuse (a map that was opened only in part, a
-// catalogue that could not be read) would otherwise pass in silence, and the
-// edit would vanish at the next opening. The command that was refused says so
-// once, naming the file, why it was not written and what to do.
+// A save that our own guards refuse (a map or catalogue that was not read
+// whole) would otherwise pass in silence, and the edit would vanish at the
+// next opening. The command that was refused says so once, naming the file,
+// why it was not written and what to do.
+
+#include "app/readproblem.h"
 
 #include <string>
 
-// stoppedAtBadLine: the opening stopped at a line it could not read;
-// otherwise another program held the map file.
-void TellMapNotSaved(const std::string& mapPath, bool stoppedAtBadLine);
-void TellCatalogueNotSaved(const std::string& cataloguePath);
+void TellMapNotSaved(const std::string& mapPath, ReadProblem problem);
+void TellCatalogueNotSaved(const std::string& cataloguePath, ReadProblem problem);

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a map file, opened by the real open command of the map
 // editor on an offscreen application, message boxes answered by a sink. The
 // one error an opening may end with is a coordinate beyond 64 bits; whatever
-// happens, picture list, map lines and tiles stay in step.
+// happens, picture list, map lines and tiles stay in step, and a map not read
+// whole is told and guarded.
 #include "fuzztarget.h"
 
 #include "app/Unit1.h"
@@ -84,10 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(error.find("is not a valid integer value") != std::string::npos);
     // The opening stops on an error only; otherwise every line is open.
     TextList lines;
-    FUZZ_CHECK(LoadTextList(lines, g_mapPath));
+    TextListRead how = TextListRead::Whole;
+    FUZZ_CHECK(LoadTextList(lines, g_mapPath, how));
     if (g_errors.empty()) FUZZ_CHECK(Form2->MapLines == lines);
-    for (const std::string& box : g_boxes) FUZZ_CHECK(box.rfind(Text1251("Нет файла изображения:"), 0) == 0);
-    FUZZ_CHECK(g_boxes.size() <= items);
+    // A map read short says so once, before its pictures, and is not written
+    // until it opens whole; so is one the opening stopped in.
+    const size_t notices = how == TextListRead::Whole ? 0 : 1;
+    if (notices) FUZZ_CHECK(!g_boxes.empty() && g_boxes[0].rfind(Text1251("Карта прочитана не полностью:"), 0) == 0);
+    FUZZ_CHECK(Form2->MapUnreadable == (notices || !g_errors.empty()));
+    for (size_t i = notices; i < g_boxes.size(); ++i)
+        FUZZ_CHECK(g_boxes[i].rfind(Text1251("Нет файла изображения:"), 0) == 0);
+    FUZZ_CHECK(g_boxes.size() <= items + notices);
     QCoreApplication::processEvents();  // the view's deferred updates, as the event loop would run them
     return 0;
 }

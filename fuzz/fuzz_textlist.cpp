@@ -71,14 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile(path, bytes);
 
     TextList lines = {"left over"};
-    FUZZ_CHECK(LoadTextList(lines, path));
-    // What the store must read: each piece up to its first zero byte.
+    TextListRead how = TextListRead::Missing;
+    FUZZ_CHECK(LoadTextList(lines, path, how));
+    // What the store must read: each piece up to its first zero byte; it
+    // must say so when that leaves out anything but zero bytes.
     std::string text;
+    bool leftOut = false;
     for (size_t offset = 0; offset < bytes.size(); offset += TextListStore::kPieceSize) {
         const std::string piece = bytes.substr(offset, TextListStore::kPieceSize);
-        text += piece.substr(0, piece.find('\0'));
+        const size_t zero = piece.find('\0');
+        text += piece.substr(0, zero);
+        if (zero != std::string::npos && piece.find_first_not_of('\0', zero) != std::string::npos) leftOut = true;
     }
     FUZZ_CHECK(lines == SplitLines(text));
+    FUZZ_CHECK(how == (leftOut ? TextListRead::StoppedAtZero : TextListRead::Whole));
     for (size_t i = 0; i < lines.size(); ++i) {
         FUZZ_CHECK(lines[i].find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
         // Lines are alike to the field routines wherever they stand: taking

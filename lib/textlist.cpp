@@ -15,6 +15,14 @@ void PauseBeforeRetry() {
     std::this_thread::sleep_for(std::chrono::milliseconds(RandomBelow(10)));
 }
 
+// Whether the bytes a piece leaves out hold any text: zero bytes alone (a
+// file padded with them) lose nothing.
+bool DropsText(const char* dropped, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (dropped[i] != 0) return true;
+    return false;
+}
+
 }  // namespace
 
 TextList SplitLines(const std::string& text) {
@@ -35,30 +43,54 @@ TextList SplitLines(const std::string& text) {
     return lines;
 }
 
-bool LoadTextList(TextList& list, const std::string& path) {
+bool LoadTextList(TextList& list, const std::string& path, TextListRead& how) {
     // Windows finds a file whatever the case of its name; so do we.
     const std::string actual = FindFileNoCase(path);
     if (actual.empty()) {
         list.clear();
+        how = TextListRead::Missing;
         return false;
     }
     SharedFileReader file;
+    // Only a lock held by another copy passes; no retry changes the rest.
     for (int attempt = 1; !file.TryOpen(actual); ++attempt) {
-        if (attempt >= TextListStore::kAttempts) return false;
-        PauseBeforeRetry();
+        switch (file.LastRefusal()) {
+        case SharedFileReader::Refusal::Held:
+            if (attempt < TextListStore::kAttempts) {
+                PauseBeforeRetry();
+                continue;
+            }
+            how = TextListRead::Held;
+            return false;
+        case SharedFileReader::Refusal::Missing:
+            list.clear();
+            how = TextListRead::Missing;
+            return false;
+        case SharedFileReader::Refusal::NoPermission: how = TextListRead::NoPermission; return false;
+        default: how = TextListRead::NotOpenable; return false;
+        }
     }
     const auto buffer = std::make_unique<char[]>(TextListStore::kPieceSize);
     std::string text;
+    how = TextListRead::Whole;
     for (;;) {
         const long got = file.Read(buffer.get(), TextListStore::kPieceSize);
+        if (got < 0 && how == TextListRead::Whole) how = TextListRead::ReadFailed;
         if (got <= 0) break;
         // A piece contributes its bytes up to its first zero byte.
         const void* zero = std::memchr(buffer.get(), 0, size_t(got));
         const size_t used = zero ? size_t(static_cast<const char*>(zero) - buffer.get()) : size_t(got);
+        if (how == TextListRead::Whole && DropsText(buffer.get() + used, size_t(got) - used))
+            how = TextListRead::StoppedAtZero;
         text.append(buffer.get(), used);
     }
     list = SplitLines(text);
     return true;
+}
+
+bool LoadTextList(TextList& list, const std::string& path) {
+    TextListRead how;
+    return LoadTextList(list, path, how);
 }
 
 bool SaveTextList(const TextList& list, const std::string& path) {

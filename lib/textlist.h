@@ -8,8 +8,29 @@
 
 using TextList = std::vector<std::string>;
 
+// What a load found. A caller that writes the list back must know when the
+// list is not the whole file: the save would throw the rest away.
+enum class TextListRead {
+    Whole,         // the list holds every line of the file
+    StoppedAtZero, // a piece held a zero byte with text after it; that text is not in the list
+    ReadFailed,    // reading broke off with an error; the rest is not in the list
+    Missing,       // no such file: the list is empty
+    Held,          // another program held it through every retry: the list is unchanged
+    NoPermission,  // the user may not read it: the list is unchanged
+    NotOpenable,   // no plain file, or it could not be opened: the list is unchanged
+};
+
+// True for the loads that replaced the list by what was read.
+constexpr bool WasRead(TextListRead how) {
+    return how == TextListRead::Whole || how == TextListRead::StoppedAtZero || how == TextListRead::ReadFailed;
+}
+
 // Replaces the list by the lines of the file. A missing file empties the list
-// and gives false; a file that stays locked gives false and keeps the list.
+// and gives false; a file that cannot be opened (held by another program
+// through every retry, forbidden, no plain file) gives false and keeps the
+// list. A zero byte or a read error does not stop the load: what was read
+// is taken and the result is true, and `how` tells that it is not all.
+bool LoadTextList(TextList& list, const std::string& path, TextListRead& how);
 bool LoadTextList(TextList& list, const std::string& path);
 
 // Replaces the file by the lines, each ending in CR LF. The old file stays

@@ -60,17 +60,35 @@ SharedFileReader::~SharedFileReader() {
     if (fd_ >= 0) close(fd_);  // closing drops the lock
 }
 
+bool SharedFileReader::Refuse(Refusal why) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    refusal_ = why;
+    return false;
+}
+
 bool SharedFileReader::TryOpen(const std::string& path1251) {
     if (fd_ >= 0) close(fd_);
+    refusal_ = Refusal::None;
     // Not waiting in open: a FIFO or device in the file's place is refused below.
     fd_ = open(ToUtf8(path1251).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) return false;
-    struct stat info {};
-    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || flock(fd_, LOCK_SH | LOCK_NB) != 0) {
-        close(fd_);
-        fd_ = -1;
-        return false;
+    if (fd_ < 0) {
+        switch (errno) {
+        case EACCES:
+        case EPERM: return Refuse(Refusal::NoPermission);
+        case ENOENT:
+        case ENOTDIR: return Refuse(Refusal::Missing);
+        case ENXIO:
+        case ENODEV:
+        case EISDIR: return Refuse(Refusal::NotAFile);
+        default: return Refuse(Refusal::Failed);
+        }
     }
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) return Refuse(Refusal::Failed);
+    if (!S_ISREG(info.st_mode)) return Refuse(Refusal::NotAFile);
+    if (flock(fd_, LOCK_SH | LOCK_NB) != 0)
+        return Refuse(errno == EWOULDBLOCK || errno == EINTR ? Refusal::Held : Refusal::Failed);
     return true;
 }
 

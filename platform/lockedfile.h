@@ -16,13 +16,28 @@ public:
     SharedFileReader& operator=(const SharedFileReader&) = delete;
     ~SharedFileReader();
 
+    // Why the last TryOpen failed. Only a held lock is worth trying again:
+    // the others stay as they are until someone changes the file.
+    enum class Refusal {
+        None,
+        Held,          // another copy holds the file exclusively
+        NoPermission,  // the user may not read it
+        Missing,       // the name names nothing (any more)
+        NotAFile,      // a folder, a FIFO or a device in the file's place
+        Failed,        // any other error of the system
+    };
+
     // Opens an existing file and takes a shared lock without waiting.
     bool TryOpen(const std::string& path1251);
+    Refusal LastRefusal() const { return refusal_; }
     // Bytes read into buffer; 0 at the end of the file, -1 on failure.
     long Read(char* buffer, size_t size);
 
 private:
+    bool Refuse(Refusal why);
+
     int fd_ = -1;
+    Refusal refusal_ = Refusal::None;
 };
 
 class AtomicFileWriter {

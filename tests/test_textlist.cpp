@@ -75,6 +75,76 @@ TEST_F(TextListFile, AZeroByteEndsOnlyItsOwnPiece) {
     EXPECT_EQ(lines, (TextList{"abcd", "ef"}));
 }
 
+// A caller that saves the list back must learn when bytes of text were left
+// out: a zero byte drops the rest of its piece. Zero bytes alone lose nothing.
+TEST_F(TextListFile, TheLoadTellsWhetherTextWasLeftOut) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        TextListRead How;
+        TextList Lines;
+    };
+    const size_t piece = TextListStore::kPieceSize;
+    using namespace std::string_literals;
+    const std::vector<Case> cases = {
+        {"no zero byte", "a\r\nb\r\n", TextListRead::Whole, {"a", "b"}},
+        {"zero padding at the end", "a\r\nb\0\0\0"s, TextListRead::Whole, {"a", "b"}},
+        {"zero before text", "a\r\nb\0c\r\nd\r\n"s, TextListRead::StoppedAtZero, {"a", "b"}},
+        {"zero first", "\0a"s, TextListRead::StoppedAtZero, {}},
+        {"zero ends the first piece", std::string(piece - 1, 'x') + '\0' + "y", TextListRead::Whole,
+         {std::string(piece - 1, 'x') + "y"}},
+        {"zero in the second piece", std::string(piece, 'x') + "\0y"s, TextListRead::StoppedAtZero,
+         {std::string(piece, 'x')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, c.Bytes);
+        TextList lines = {"old"};
+        TextListRead how = TextListRead::Missing;
+        EXPECT_TRUE(LoadTextList(lines, path, how));
+        EXPECT_EQ(how, c.How);
+        EXPECT_EQ(lines, c.Lines);
+    }
+}
+
+// Why nothing was read: a missing file empties the list, a held or forbidden
+// one keeps it.
+TEST_F(TextListFile, AFileThatCannotBeOpenedSaysWhy) {
+    TextList lines = {"kept"};
+    TextListRead how = TextListRead::Whole;
+    EXPECT_FALSE(LoadTextList(lines, path, how));
+    EXPECT_EQ(how, TextListRead::Missing);
+    EXPECT_TRUE(lines.empty());
+
+    lines = {"kept"};
+    WriteBytes(path, "old|1|1\r\n");
+    {
+        HeldByAnotherProcess holder(path, 30);
+        EXPECT_FALSE(LoadTextList(lines, path, how));
+        EXPECT_EQ(how, TextListRead::Held);
+        EXPECT_EQ(lines, TextList{"kept"});
+    }
+
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+    chmod(path.c_str(), 0);
+    EXPECT_FALSE(LoadTextList(lines, path, how));
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(how, TextListRead::NoPermission);
+    EXPECT_EQ(lines, TextList{"kept"});
+}
+
+// A read that fails part way keeps what came before and says the rest is
+// missing. Reading this process's memory from offset 0 fails at once (EIO).
+TEST(TextListBrokenRead, TheLoadSaysTextIsMissing) {
+    const std::string memory = "/proc/self/mem";
+    if (access(memory.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << memory << " here";
+    TextList lines = {"old"};
+    TextListRead how = TextListRead::Whole;
+    EXPECT_TRUE(LoadTextList(lines, memory, how));
+    EXPECT_EQ(how, TextListRead::ReadFailed);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(TextListFile, AFileOfSeveralPiecesLoadsWhole) {
     TextList written;
     for (int i = 0; written.size() * 20 < 4 * TextListStore::kPieceSize; ++i)
