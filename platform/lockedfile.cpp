@@ -19,11 +19,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file a path finally names: a symbolic link is followed to its target
 // (a relative target is taken from the link's folder), so that a save writes
 // the file the link points to and keeps the link. A target that does not

@@ -127,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, MapSaveOnFailingDisk, ::testing::ValuesIn(kDisk
 
 // --- Pictures from the cutter ------------------------------------------------------
 
+// The cutter's test picture, 120 x 80, is written as a 24-bit BMP: a 54-byte
+// header and rows of 360 bytes.
+constexpr size_t kPictureFileSize = 54 + 80 * 360;
+
+const DiskFault kPictureDiskFaults[] = {
+    {"no_room_at_all", 0, false},
+    {"room_for_the_header_only", 54, false},
+    {"room_for_half_the_rows", 54 + 40 * 360, false},
+    {"one_byte_short", kPictureFileSize - 1, false},
+    {"the_flush_fails", SIZE_MAX, true},
+};
+
 class PictureSaveOnFailingDisk : public ::testing::TestWithParam<DiskFault> {
 protected:
     void SetUp() override {
@@ -161,11 +173,10 @@ TEST_P(PictureSaveOnFailingDisk, SaysSoAndLeavesTheOldPictureWhole) {
     EXPECT_EQ(Entries(folder.File("img")), QStringList{"kray.bmp"}) << "a temporary file was left behind";
     form->SavePicture("kray");
     EXPECT_EQ(QImage(QString::fromStdString(ToUtf8(target))).size(), QSize(120, 80));
+    EXPECT_EQ(ReadBytes(target).size(), kPictureFileSize);
 }
 
-// The picture is 120 x 80 at three bytes a pixel: a disk one byte short of
-// the map's text is also short of the picture.
-INSTANTIATE_TEST_SUITE_P(Faults, PictureSaveOnFailingDisk, ::testing::ValuesIn(kDiskFaults), FaultName);
+INSTANTIATE_TEST_SUITE_P(Faults, PictureSaveOnFailingDisk, ::testing::ValuesIn(kPictureDiskFaults), FaultName);
 
 // --- Long names ------------------------------------------------------------------
 
