@@ -23,6 +23,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
+// Names in failure messages as text, not as arrays of characters.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
 namespace {
 
 // A disk with room for so many more bytes: a write beyond that puts what
