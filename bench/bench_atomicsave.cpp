@@ -3,12 +3,14 @@
 // through the writer.
 #include "app/bmpfilewriter.h"
 #include "lib/textlist.h"
+#include "platform/lockedfile.h"
 #include "platform/text1251.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -19,6 +21,16 @@ double Seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of this process (user and system), which a loaded machine
+// disturbs less than the time on the clock.
+double CpuSeconds(const std::function<void()>& work) {
+    timespec start {}, end {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 void AddFiles(const std::string& folderUtf8, int from, int to) {
@@ -37,16 +49,26 @@ int main() {
     const std::string map = FromUtf8(folder) + "/map.txt";
     const TextList lines = {"river|10|20", "lake|30|40"};
     constexpr int kSaves = 200;
-    std::printf("%12s %16s\n", "files there", "ms per map save");
+    // The writer alone (its sweep included) and the whole map save, which
+    // also looks the name up whatever its case.
+    std::printf("%12s %22s %22s\n", "files there", "writer CPU ms/save", "map save CPU ms/save");
+    const std::string text = "river|10|20\r\nlake|30|40\r\n";
     int files = 0;
     for (const int wanted : {0, 1000, 10000, 50000}) {
         AddFiles(folder, files, wanted);
         files = wanted;
-        const double seconds = Seconds([&] {
+        const double writer = CpuSeconds([&] {
+            for (int i = 0; i < kSaves; ++i) {
+                AtomicFileWriter file;
+                if (!file.TryBegin(map) || !file.Write(text.data(), text.size()) || !file.Commit())
+                    std::printf("save failed\n");
+            }
+        });
+        const double store = CpuSeconds([&] {
             for (int i = 0; i < kSaves; ++i)
                 if (!SaveTextList(lines, map)) std::printf("save failed\n");
         });
-        std::printf("%12d %16.3f\n", files, seconds * 1e3 / kSaves);
+        std::printf("%12d %22.3f %22.3f\n", files, writer * 1e3 / kSaves, store * 1e3 / kSaves);
     }
 
     std::printf("%12s %10s %10s\n", "picture", "MB", "save s");
