@@ -348,7 +348,8 @@ TEST_F(CutterTest, SavingReplacesThePictureOfThatNameWhateverItsCase) {
         EXPECT_EQ(ReadImage(written), Expected(10, 0, 290, 200));
         // Nothing beside it: the one file, in the one folder.
         QStringList onDisk;
-        QDirIterator files(QString::fromStdString(ToUtf8(img)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator files(QString::fromStdString(ToUtf8(img)), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) onDisk << files.next();
         EXPECT_EQ(onDisk, QStringList{QString::fromStdString(ToUtf8(written))});
     }
