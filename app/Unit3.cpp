@@ -1,5 +1,6 @@
 #include "app/Unit3.h"
 
+#include "app/bmpfilewriter.h"
 #include "app/croppicture.h"
 #include "app/cutterimage.h"
 #include "app/picturefile.h"
@@ -15,12 +16,10 @@
 #include "platform/windowframe.h"
 
 #include <QCheckBox>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <algorithm>
 #include <stdexcept>
@@ -74,8 +73,6 @@ QLineEdit* MakeMarginEdit(QWidget* parent, QLabel* label, int top) {
     return edit;
 }
 
-QString FileSystemPath(const std::string& path1251) { return QString::fromStdString(ToUtf8(path1251)); }
-
 // The same reader as the map view's: what one can read, so can the other.
 QImage ReadPicture(const std::string& path) {
     QImage picture;
@@ -90,10 +87,7 @@ QImage ReadPicture(const std::string& path) {
 
 // Replaces the file whole or not at all.
 void WritePicture(const QImage& picture, const std::string& path) {
-    if (!NamesPictureFile(path)) throw std::runtime_error(Text1251("Не удалось записать картинку:\n") + path);
-    QSaveFile file(FileSystemPath(path));
-    QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit())
+    if (!NamesPictureFile(path) || !WriteBmpFile(picture, path))
         throw std::runtime_error(Text1251("Не удалось записать картинку:\n") + path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text1251.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,11 +17,6 @@ std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a path finally names: a symbolic link is followed to its target
@@ -43,16 +39,72 @@ std::string FollowLinks(std::string path) {
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        const ssize_t written = WriterSystemCalls().Write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;  // nothing written is no progress: a full disk
         data += written;
         size -= size_t(written);
     }
     return true;
 }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Temporary files are ".zv-" + six letters or digits + ".tmp", the same
+// however long the target's name is.
+constexpr char kTemporaryPrefix[] = ".zv-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr size_t kUniqueLength = 6;  // the XXXXXX mkstemp fills in
+
+bool IsTemporaryName(const std::string& name) {
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    const size_t suffix = sizeof kTemporarySuffix - 1;
+    if (name.size() != prefix + kUniqueLength + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
+        name.compare(prefix + kUniqueLength, suffix, kTemporarySuffix) != 0)
+        return false;
+    for (size_t i = prefix; i < prefix + kUniqueLength; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of saves that were killed midway. A writer
+// holds its temporary file locked from before its first byte until the file
+// is renamed or removed, so one whose lock can be taken has no writer. The
+// name is checked to still be that file while the lock is held, so a file
+// that has meanwhile become the saved file itself is never removed.
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& own) {
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const int folderFd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name) || folder + "/" + name == own) continue;
+        constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        int fd = openat(folderFd, name.c_str(), O_RDONLY | kFlags);
+        if (fd < 0) fd = openat(folderFd, name.c_str(), O_WRONLY | kFlags);  // a file made write-only
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+            unlinkat(folderFd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(listing);
+}
+
+ssize_t SystemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int SystemSync(int fd) { return ::fsync(fd); }
+
+}  // namespace
+
+FileWriterSystemCalls& WriterSystemCalls() {
+    static FileWriterSystemCalls calls{&SystemWrite, &SystemSync};
+    return calls;
+}
+
+namespace {
 
 }  // namespace
 
@@ -105,17 +157,41 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
     if (tempFd_ >= 0) {
+        // Removed while still locked, so no sweep ever finds it unlocked.
+        if (!temporary_.empty()) unlink(temporary_.c_str());
         close(tempFd_);
-        unlink(temporary_.c_str());
         tempFd_ = -1;
     }
+    temporary_.clear();
     if (lockFd_ >= 0) {
         close(lockFd_);
         lockFd_ = -1;
     }
 }
 
-bool AtomicFileWriter::TryBegin(const std::string& path1251) {
+bool AtomicFileWriter::CreateTemporary() {
+    // Between creating a file and locking it, a sweep by another save may
+    // take it for abandoned and remove it; then its name is gone and we make
+    // another.
+    constexpr int kAttempts = 16;
+    const std::string folder = FolderOf(target_);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string name = folder + "/" + kTemporaryPrefix + std::string(kUniqueLength, 'X') + kTemporarySuffix;
+        const int fd = mkostemps(name.data(), int(sizeof kTemporarySuffix - 1), O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat mine {}, named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 && lstat(name.c_str(), &named) == 0 &&
+            SameFile(mine, named)) {
+            tempFd_ = fd;
+            temporary_ = name;
+            return true;
+        }
+        close(fd);  // the sweep that holds it removes it
+    }
+    return false;
+}
+
+bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other) {
     Discard();
     failed_ = false;
     target_ = ToUtf8(path1251);
@@ -125,12 +201,22 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251) {
 
     // Lock the file that is there now. Between our open and our lock another
     // copy may have replaced it; then the lock guards nothing and we try again.
-    lockFd_ = open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block us
+    lockFd_ = open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // a FIFO must not block us
     if (lockFd_ >= 0) {
         struct stat locked {}, current {};
-        if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0 || fstat(lockFd_, &locked) != 0 ||
-            stat(target_.c_str(), &current) != 0 || locked.st_ino != current.st_ino ||
-            locked.st_dev != current.st_dev || !S_ISREG(locked.st_mode)) {
+        if (fstat(lockFd_, &locked) != 0 || S_ISDIR(locked.st_mode)) {
+            Discard();
+            return false;
+        }
+        if (!S_ISREG(locked.st_mode)) {
+            if (other == OtherInPlace::Refuse) {
+                Discard();
+                return false;
+            }
+            close(lockFd_);  // no file there to share or to keep
+            lockFd_ = -1;
+        } else if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0 || stat(target_.c_str(), &current) != 0 ||
+                   !SameFile(locked, current)) {
             Discard();
             return false;
         }
@@ -138,12 +224,11 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251) {
         return false;
     }
 
-    temporary_ = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
-    tempFd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (tempFd_ < 0) {
+    if (!CreateTemporary()) {
         Discard();
         return false;
     }
+    RemoveAbandonedTemporaries(FolderOf(target_), temporary_);
     // The new file keeps the old one's permissions; a new one gets the usual ones.
     struct stat old {};
     if (lockFd_ >= 0 && fstat(lockFd_, &old) == 0) {
@@ -156,37 +241,24 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251) {
     return true;
 }
 
-void AtomicFileWriter::Write(const char* data, size_t size) {
-    if (tempFd_ < 0 || failed_) {
-        failed_ = true;
-        return;
-    }
-    if (!WriteAll(tempFd_, data, size)) failed_ = true;
+bool AtomicFileWriter::Write(const char* data, size_t size) {
+    if (tempFd_ < 0 || failed_ || !WriteAll(tempFd_, data, size)) failed_ = true;
+    return !failed_;
 }
 
 bool AtomicFileWriter::Commit() {
-    if (tempFd_ < 0 || failed_ || fsync(tempFd_) != 0) {
+    if (tempFd_ < 0 || failed_ || WriterSystemCalls().Sync(tempFd_) != 0 ||
+        rename(temporary_.c_str(), target_.c_str()) != 0) {
         Discard();
         return false;
     }
-    if (close(tempFd_) != 0) {
-        tempFd_ = -1;
-        unlink(temporary_.c_str());
-        Discard();
-        return false;
-    }
-    tempFd_ = -1;
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-        unlink(temporary_.c_str());
-        Discard();
-        return false;
-    }
+    temporary_.clear();  // that name is gone: the file is the target now
     // Make the rename itself durable before anyone is told it happened.
     const int dirFd = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
     }
-    Discard();  // releases the lock on the replaced file
+    Discard();  // releases the locks on the new file and on the replaced one
     return true;
 }

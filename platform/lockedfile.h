@@ -5,6 +5,14 @@
 // caller may retry. A save never touches the old file until the new text is
 // complete on disk; it then replaces it in one rename. A save through a
 // symbolic link replaces the file the link points to and keeps the link.
+//
+// The new text is written to a temporary file of a short name of its own
+// (".zv-XXXXXX.tmp" in the target's folder), so any name that can be opened
+// can also be saved. The writer holds a lock on its temporary file while it
+// writes; a temporary file of that pattern whose lock can be taken belongs to
+// a save that was killed midway, and the next save in that folder removes it.
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -40,24 +48,40 @@ private:
     Refusal refusal_ = Refusal::None;
 };
 
+// The system calls through which the writer puts its bytes on disk. Tests
+// put their own in to make a disk fail in ways no test machine can arrange
+// on demand (ENOSPC in the middle of a file, a flush that fails).
+struct FileWriterSystemCalls {
+    ssize_t (*Write)(int fd, const void* data, size_t size);
+    int (*Sync)(int fd);
+};
+FileWriterSystemCalls& WriterSystemCalls();
+
 class AtomicFileWriter {
 public:
+    // What to do when something other than a regular file (a FIFO, a
+    // device) stands at the path: leave it and fail, or put the file there.
+    enum class OtherInPlace { Refuse, Replace };
+
     AtomicFileWriter() = default;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();  // throws the new text away unless committed
 
     // Locks the existing file (if any) exclusively without waiting and opens
-    // a temporary file beside it. False when either is refused.
-    bool TryBegin(const std::string& path1251);
-    // Remembers a failure; Commit then refuses.
-    void Write(const char* data, size_t size);
+    // a temporary file beside it. False when either is refused. A folder in
+    // the file's place is always refused.
+    bool TryBegin(const std::string& path1251, OtherInPlace other = OtherInPlace::Refuse);
+    // Every byte is written or the failure is remembered; Commit then refuses.
+    // False once anything has failed.
+    bool Write(const char* data, size_t size);
     // Flushes the new text and renames it over the old file. False leaves the
     // old file exactly as it was.
     bool Commit();
 
 private:
     void Discard();
+    bool CreateTemporary();
 
     std::string target_;     // UTF-8
     std::string temporary_;  // UTF-8

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -312,6 +313,47 @@ TEST_F(CutterTest, SavingThroughASymbolicLinkWritesItsTarget) {
     struct stat info {};
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// The save replaces the picture the map view would show for that name,
+// whatever the letter case of the file and of its folders on disk, so no
+// second file appears beside it; folders still missing are made as typed.
+TEST_F(CutterTest, SavingReplacesThePictureOfThatNameWhateverItsCase) {
+    struct Case {
+        const char* Existing;  // under img, UTF-8; empty for none
+        const char* Typed;     // the name typed into the prompt, UTF-8
+        const char* Written;   // under img, UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"red.bmp", "Red", "red.bmp"},
+        {"RED.BMP", "red", "RED.BMP"},
+        {"Ёлка.bmp", "ёЛКА", "Ёлка.bmp"},
+        {"Lakes/red.bmp", "LAKES\\Red", "Lakes/red.bmp"},
+        {"", "New\\Deep\\Red", "New/Deep/Red.bmp"},
+    };
+    form->LoadPicture(picturePath);
+    Press(LeftIn10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const std::string img = folder.File("img");
+        ASSERT_TRUE(QDir(QString::fromStdString(ToUtf8(img))).removeRecursively());
+        std::string existing;
+        if (*c.Existing) {
+            existing = folder.File("img/" + Text1251(c.Existing));
+            ForceFolders(ExtractFolder(existing));
+            WriteBytes(existing, "the old picture");
+        }
+        form->SavePicture(Text1251(c.Typed));
+        const std::string written = folder.File("img/" + Text1251(c.Written));
+        EXPECT_EQ(ReadImage(written), Expected(10, 0, 290, 200));
+        // Nothing beside it: the one file, in the one folder.
+        QStringList onDisk;
+        QDirIterator files(QString::fromStdString(ToUtf8(img)), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) onDisk << files.next();
+        EXPECT_EQ(onDisk, QStringList{QString::fromStdString(ToUtf8(written))});
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(CutterTest, SavingWhatCannotBeWrittenFails) {

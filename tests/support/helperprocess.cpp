@@ -5,12 +5,16 @@
 //   race PATH SECONDS WRITER MAXROUNDS
 //                           loads, saves and loads again, round after round,
 //                           and reports every event with its times (see below)
+//   begin PATH SECONDS      starts a save of PATH, writes part of it and waits
+//                           (to be killed midway, or to end without saving)
 //   flicker PATH SECONDS HOLD_MS GAP_MS
 //                           locks whatever file PATH names exclusively for
 //                           HOLD_MS, lets go for GAP_MS, again and again
 #include "lib/paths.h"
 #include "lib/textlist.h"
+#include "platform/lockedfile.h"
 #include "platform/random.h"
+#include "platform/text1251.h"
 #include "racecontent.h"  // beside this file
 
 #include <fcntl.h>
@@ -99,6 +103,15 @@ int main(int argc, char** argv) {
         const int fd = open(path.c_str(), O_RDONLY);
         if (fd < 0 || flock(fd, LOCK_EX) != 0) return 1;
         std::puts("locked");
+        std::fflush(stdout);
+        usleep(useconds_t(std::atof(argv[3]) * 1e6));
+        return 0;
+    }
+    if (command == "begin" && argc == 4) {
+        AtomicFileWriter file;
+        const char half[] = "half a map|1|1\r\n";
+        if (!file.TryBegin(FromUtf8(path)) || !file.Write(half, sizeof half - 1)) return 1;
+        std::puts("writing");
         std::fflush(stdout);
         usleep(useconds_t(std::atof(argv[3]) * 1e6));
         return 0;
