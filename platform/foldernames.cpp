@@ -103,5 +103,5 @@ QString WithFolderStandIns(const QString& path) {
         if (!best || length > best->RealShown.size()) best = &folder;
     }
     if (!best) return path;
-    return best->Name + QStringView(path).mid(best->RealShown.size());
+    return best->Name + path.mid(best->RealShown.size());
 }

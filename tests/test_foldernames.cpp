@@ -2,12 +2,15 @@
 // their stand-ins, shown by their real names, and never the cause of a file
 // written anywhere else.
 
+#include "lib/openfiledialog.h"
 #include "lib/paths.h"
+#include "platform/executable.h"
 #include "platform/folders.h"
 #include "platform/foldernames.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <dirent.h>
 #include <fcntl.h>
@@ -172,6 +175,32 @@ TEST(FolderStandIns, ADataFolderNamedInUtf8HoldsItsSounds) {
         qunsetenv("XDG_DATA_DIRS");
     else
         qputenv("XDG_DATA_DIRS", saved);
+}
+
+TEST(FolderStandIns, TheOpenFileDialogStartsInTheRealFolderAndWhatItChoosesCanBeRead) {
+    QTemporaryDir base;
+    const std::string program = base.path().toStdString() + "/josé";
+    const std::string other = base.path().toStdString() + "/Ελληνικά";
+    for (const std::string& folder : {program, other}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string picture = other + "/карта.bmp";
+    WriteBytes(FolderName1251(other) + Text1251("/карта.bmp"), "BMx");
+    ASSERT_TRUE(RealFileHolds(picture, "BMx"));
+    OverrideExecutablePath(FolderName1251(program) + "/zemlevid");
+
+    QString start;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        start = dialog->directory().absolutePath();
+        dialog->selectFile(Shown(picture));
+        dialog->accept();
+    });
+    const std::string chosen = FromQString(ChooseFileToOpen(nullptr));
+    OverrideExecutablePath("");
+    EXPECT_EQ(start, Shown(program));
+    EXPECT_EQ(chosen.find('?'), std::string::npos) << chosen;
+    EXPECT_EQ(ReadBytes(chosen), "BMx");
+    EXPECT_EQ(ToQString(chosen), Shown(picture));
 }
 
 }  // namespace
