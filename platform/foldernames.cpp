@@ -59,9 +59,22 @@ const StandIn* StandInAt(const std::vector<StandIn>& folders, const QString& tex
 std::string FolderName1251(const std::string& folderUtf8) {
     if (Holds1251(folderUtf8)) return FromUtf8(folderUtf8);
     Registry& registry = Folders();
-    const std::lock_guard<std::mutex> guard(registry.Lock);
-    for (const StandIn& folder : registry.Folders)
+    std::unique_lock<std::mutex> guard(registry.Lock);
+    // Inside a folder that has a stand-in, the rest may need none.
+    const StandIn* within = nullptr;
+    for (const StandIn& folder : registry.Folders) {
         if (folder.RealUtf8 == folderUtf8) return folder.Name.toStdString();
+        const size_t length = folder.RealUtf8.size();
+        if (folderUtf8.size() > length && folderUtf8[length] == '/' && folderUtf8.compare(0, length, folder.RealUtf8) == 0 &&
+            Holds1251(std::string_view(folderUtf8).substr(length)) && (!within || length > within->RealUtf8.size()))
+            within = &folder;
+    }
+    if (within) {
+        const std::string name = within->Name.toStdString();
+        const size_t length = within->RealUtf8.size();
+        guard.unlock();  // the conversion looks at the stand-ins itself
+        return name + FromUtf8(std::string_view(folderUtf8).substr(length));
+    }
     // O_PATH: reaching the folder needs no right to read it.
     const int handle = ::open(folderUtf8.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // No handle has a negative number, so nothing lies under such a name.

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -70,6 +71,8 @@ protected:
         ASSERT_EQ(mkdir(realUtf8_.c_str(), 0700), 0);
         folder_ = FolderName1251(realUtf8_);
     }
+    // Qt cannot name a folder whose name is no UTF-8, so cannot remove it.
+    void TearDown() override { std::filesystem::remove_all(realUtf8_); }
 
     QTemporaryDir base_;
     std::string baseUtf8_;
@@ -193,7 +196,7 @@ TEST(FolderStandIns, TheOpenFileDialogStartsInTheRealFolderAndWhatItChoosesCanBe
         ASSERT_NE(dialog, nullptr);
         start = dialog->directory().absolutePath();
         dialog->selectFile(Shown(picture));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     const std::string chosen = FromQString(ChooseFileToOpen(nullptr));
     OverrideExecutablePath("");
