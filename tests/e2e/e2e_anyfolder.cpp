@@ -110,12 +110,12 @@ TEST_P(AnyFolder, CatalogueMapsAndCutPicturesLiveInTheProgramFolder) {
     ClickEditor(Editor::AddPicture);
     const WindowId add = WaitForDialog(QStringLiteral("Открытие картинки"));
     ASSERT_NE(add, 0u) << "no prompt for the picture's file name";
-    desktop_->Type(QStringLiteral("кусок|300|200"));
+    desktop_->Type(QStringLiteral("кусок|30|630"));
     desktop_->Key("Return");
-    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap), Lines1251(lines + QStringList{QStringLiteral("кусок|300|200")})));
+    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap), Lines1251(lines + QStringList{QStringLiteral("кусок|30|630")})));
     ExpectedScene added(MapView());
     added.Picture(world, {40, 30});
-    added.Picture(source, {300, 200});
+    added.Picture(source, {30, 630});  // below the cutter
     EXPECT_TRUE(WaitForMapScene(added));
 
     EXPECT_EQ(NamesBesideTheProgramFolder(), QStringList{QString::fromUtf8(GetParam().NameUtf8)})
