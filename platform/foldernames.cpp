@@ -65,8 +65,10 @@ std::string FolderName1251(const std::string& folderUtf8) {
     for (const StandIn& folder : registry.Folders) {
         if (folder.RealUtf8 == folderUtf8) return folder.Name.toStdString();
         const size_t length = folder.RealUtf8.size();
-        if (folderUtf8.size() > length && folderUtf8[length] == '/' && folderUtf8.compare(0, length, folder.RealUtf8) == 0 &&
-            Holds1251(std::string_view(folderUtf8).substr(length)) && (!within || length > within->RealUtf8.size()))
+        const bool inside = folderUtf8.size() > length && folderUtf8[length] == '/' &&
+                            folderUtf8.compare(0, length, folder.RealUtf8) == 0;
+        if (inside && Holds1251(std::string_view(folderUtf8).substr(length)) &&
+            (!within || length > within->RealUtf8.size()))
             within = &folder;
     }
     if (within) {
@@ -78,8 +80,10 @@ std::string FolderName1251(const std::string& folderUtf8) {
     // O_PATH: reaching the folder needs no right to read it.
     const int handle = ::open(folderUtf8.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // No handle has a negative number, so nothing lies under such a name.
-    const QString name = kHandles + (handle >= 0 ? QString::number(handle) : "-" + QString::number(++registry.Unreachable));
-    registry.Folders.push_back({folderUtf8, QString::fromUtf8(folderUtf8.data(), qsizetype(folderUtf8.size())), name});
+    const QString name =
+        kHandles + (handle >= 0 ? QString::number(handle) : "-" + QString::number(++registry.Unreachable));
+    const QString shown = QString::fromUtf8(folderUtf8.data(), qsizetype(folderUtf8.size()));
+    registry.Folders.push_back({folderUtf8, shown, name});
     registry.Any.store(true);
     return name.toStdString();
 }

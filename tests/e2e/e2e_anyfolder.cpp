@@ -112,7 +112,8 @@ TEST_P(AnyFolder, CatalogueMapsAndCutPicturesLiveInTheProgramFolder) {
     ASSERT_NE(add, 0u) << "no prompt for the picture's file name";
     desktop_->Type(QStringLiteral("кусок|30|630"));
     desktop_->Key("Return");
-    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap), Lines1251(lines + QStringList{QStringLiteral("кусок|30|630")})));
+    const QStringList changed = lines + QStringList{QStringLiteral("кусок|30|630")};
+    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap), Lines1251(changed)));
     ExpectedScene added(MapView());
     added.Picture(world, {40, 30});
     added.Picture(source, {30, 630});  // below the cutter
