@@ -1,9 +1,11 @@
 #include "lib/openfiledialog.h"
 
 #include "lib/paths.h"
+#include "platform/foldernames.h"
 #include "platform/text1251.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -32,5 +34,8 @@ QString ChooseFileToOpen(QWidget* parent, const QString& nameFilter) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString chosen = dialog.selectedFiles().first();
     LastChosenFolder() = QFileInfo(chosen).absolutePath();
+    // A folder 1251 cannot name gets its stand-in now, so that the chosen
+    // path, made 1251, still leads to this file.
+    FolderName1251(QFile::encodeName(LastChosenFolder()).toStdString());
     return chosen;
 }

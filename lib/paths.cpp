@@ -2,6 +2,7 @@
 
 #include "platform/executable.h"
 #include "platform/folders.h"
+#include "platform/foldernames.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +31,8 @@ std::vector<std::string> SharedDataFolders() {
         const size_t colon = std::min(list.find(':', start), list.size());
         std::string folder = list.substr(start, colon - start);
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (!folder.empty()) folders.push_back(folder);
+        // Named in UTF-8 by the desktop, as any path Linux gives.
+        if (!folder.empty()) folders.push_back(FolderName1251(folder));
         start = colon + 1;
     }
     return folders;

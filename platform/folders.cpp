@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include "platform/foldernames.h"
 #include "platform/text1251.h"
 
 #include <dirent.h>
@@ -28,7 +29,7 @@ bool SetCurrentFolder(const std::string& folder1251) {
 
 std::string CurrentFolder() {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? FromUtf8(buffer) : std::string();
+    return getcwd(buffer, sizeof buffer) ? FolderName1251(buffer) : std::string();
 }
 
 bool ListFolder(const std::string& folder1251, std::vector<FolderEntry>& entries) {

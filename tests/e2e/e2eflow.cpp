@@ -51,7 +51,7 @@ void E2eFlow::SetUp() {
     screen_ = std::make_unique<VirtualScreen>(ScreenOptions());
     ASSERT_TRUE(screen_->Started()) << screen_->Error().toStdString();
     desktop_ = std::make_unique<Desktop>(screen_->Display());
-    folder_ = std::make_unique<ProgramFolder>();
+    folder_ = std::make_unique<ProgramFolder>(ProgramFolderName());
     ASSERT_TRUE(folder_->Ready()) << "cannot copy " ZEMLEVID_PROGRAM " into a temporary folder";
 }
 

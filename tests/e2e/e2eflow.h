@@ -21,6 +21,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     virtual VirtualScreen::Options ScreenOptions() const { return {}; }
+    // The program folder's own name; none: the temporary folder itself.
+    virtual QString ProgramFolderName() const { return {}; }
 
     static QString Title() { return QStringLiteral("Землевид. Географическая карта"); }
     static QString EditorTitle() { return QStringLiteral("Редактор карт"); }

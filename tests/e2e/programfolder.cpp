@@ -10,8 +10,8 @@
 #error "ZEMLEVID_PROGRAM names the built executable"
 #endif
 
-ProgramFolder::ProgramFolder() {
-    if (!dir_.isValid()) return;
+ProgramFolder::ProgramFolder(const QString& name) : path_(name.isEmpty() ? dir_.path() : dir_.path() + "/" + name) {
+    if (!dir_.isValid() || !QDir().mkpath(path_)) return;
     ready_ = QFile::copy(QStringLiteral(ZEMLEVID_PROGRAM), Executable()) &&
              QFile::setPermissions(Executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                      QFile::ReadGroup | QFile::ExeGroup);

@@ -11,10 +11,12 @@
 
 class ProgramFolder {
 public:
-    ProgramFolder();
+    // The folder is a fresh temporary one, or a folder of that name inside it.
+    explicit ProgramFolder(const QString& name = {});
     bool Ready() const { return ready_; }
-    QString Path() const { return dir_.path(); }
-    QString FilePath(const QString& relative) const { return dir_.path() + "/" + relative; }
+    QString Path() const { return path_; }
+    QString Parent() const { return dir_.path(); }
+    QString FilePath(const QString& relative) const { return path_ + "/" + relative; }
     QString Executable() const { return FilePath("zemlevid"); }
 
     // Names are Unicode here; on disk they are UTF-8, inside the files 1251.
@@ -30,6 +32,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     bool ready_ = false;
 };
 
