@@ -265,9 +265,10 @@ int main(int argc, char** argv) {
         }
         TextList map;
         for (int i = 0; i < count; ++i)
-            map.push_back("one|" + std::to_string(i % 12 * 64) + "|" + std::to_string(i / 12 % 12 * 48));
+            map.push_back("one|" + std::to_string(i % 8 * 64) + "|" + std::to_string(i / 8 % 8 * 48));
         SaveTextList(map, program + "/one.txt");
         SaveTextList({}, program + "/empty.txt");
+        SaveTextList({"one"}, program + "/" + Text1251("Список карт.txt"));
         OverrideExecutablePath(program + "/zemlevid");
         Form1 = new TForm1;
         Form2 = new TForm2;
