@@ -53,10 +53,10 @@ private:
     bool topDown_;
 };
 
-// Hands every stored row to decode(row bytes, row number), fetched a piece
-// at a time. False when a row cannot be read.
-template <class DecodeRow>
-bool ForEachRow(const BmpBytes& bytes, const BmpLayout& layout, DecodeRow decode) {
+// Hands the stored rows to decode(rows, first row, row count) a piece at a
+// time. False when a row cannot be read.
+template <class DecodeRows>
+bool ForEachPiece(const BmpBytes& bytes, const BmpLayout& layout, DecodeRows decode) {
     const size_t rowBytes = size_t(layout.RowBytes);
     const int rowsAPiece = int(std::clamp<size_t>(kRowPieceBytes / rowBytes, 1, size_t(layout.Height)));
     std::vector<uint8_t> piece(size_t(rowsAPiece) * rowBytes);
@@ -64,28 +64,36 @@ bool ForEachRow(const BmpBytes& bytes, const BmpLayout& layout, DecodeRow decode
         const int count = std::min(rowsAPiece, layout.Height - row);
         if (!ReadExactly(bytes, piece.data(), size_t(count) * rowBytes, layout.PixelOffset + int64_t(row) * layout.RowBytes))
             return false;
-        for (int i = 0; i < count; ++i) decode(piece.data() + size_t(i) * rowBytes, row + i);
+        decode(piece.data(), row, count);
     }
     return true;
 }
 
+// The loops below keep what they look up in locals of their own: stores to
+// the picture's pixels could otherwise alias it and force a reload per pixel.
+
 bool DecodePaletteRows(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
-    Palette palette;
-    if (!ReadPalette(bytes, layout, palette)) return false;
+    Palette read;
+    if (!ReadPalette(bytes, layout, read)) return false;
     const Lines lines(image, layout);
-    const int width = layout.Width;
-    return ForEachRow(bytes, layout, [&](const uint8_t* from, int row) {
-        QRgb* to = lines(row);
-        switch (layout.BitCount) {
-        case 8:
-            for (int x = 0; x < width; ++x) to[x] = palette[from[x]];
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-            break;
-        default:  // 1
-            for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
+    const int width = layout.Width, bitCount = layout.BitCount;
+    const size_t rowBytes = size_t(layout.RowBytes);
+    return ForEachPiece(bytes, layout, [&](const uint8_t* rows, int first, int count) {
+        const Palette palette = read;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* from = rows + size_t(i) * rowBytes;
+            QRgb* to = lines(first + i);
+            switch (bitCount) {
+            case 8:
+                for (int x = 0; x < width; ++x) to[x] = palette[from[x]];
+                break;
+            case 4:
+                for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+                break;
+            default:  // 1
+                for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            }
         }
     });
 }
@@ -112,12 +120,18 @@ private:
 bool DecodeMaskRows(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
     const Lines lines(image, layout);
     const int width = layout.Width;
-    const Channel red(layout.Masks[0]), green(layout.Masks[1]), blue(layout.Masks[2]);
-    return ForEachRow(bytes, layout, [&](const uint8_t* from, int row) {
-        QRgb* to = lines(row);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t pixel = layout.BitCount == 16 ? U16(from + 2 * x) : U32(from + 4 * x);
-            to[x] = kOpaque | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+    const bool sixteen = layout.BitCount == 16;
+    const size_t rowBytes = size_t(layout.RowBytes);
+    const uint32_t masks[3] = {layout.Masks[0], layout.Masks[1], layout.Masks[2]};
+    return ForEachPiece(bytes, layout, [&](const uint8_t* rows, int first, int count) {
+        const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* from = rows + size_t(i) * rowBytes;
+            QRgb* to = lines(first + i);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pixel = sixteen ? U16(from + 2 * x) : U32(from + 4 * x);
+                to[x] = kOpaque | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+            }
         }
     });
 }

@@ -1,7 +1,8 @@
 // What a picture file far larger than its header says costs the reader: each
 // file is 2 GB, sparse (a few KB on disk), with a small BMP header at its
-// start or none. Each read runs in a process of its own, so its peak memory
-// is its own.
+// start or none; then a large picture whose file is just as long as it needs,
+// as the cutter reads them. Each read runs in a process of its own, so its
+// peak memory is its own.
 //
 //   bench_hugepicture [FOLDER]    (default: a temp folder, removed afterwards)
 
@@ -44,11 +45,11 @@ std::string Header(int width, int height, int bits, uint32_t compression, int pa
     return bytes;
 }
 
-// The header, then zeros (a hole) up to 2 GB.
-bool MakeSparse(const std::string& path, const std::string& header) {
+// The header, then zeros (a hole) up to bytes.
+bool MakeSparse(const std::string& path, const std::string& header, int64_t bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool made = ::write(fd, header.data(), header.size()) == ssize_t(header.size()) && ::ftruncate(fd, kFileBytes) == 0;
+    const bool made = ::write(fd, header.data(), header.size()) == ssize_t(header.size()) && ::ftruncate(fd, bytes) == 0;
     ::close(fd);
     return made;
 }
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         std::string header;
+        int64_t bytes = kFileBytes;
     } cases[] = {
         {"no header at all (zeros)", ""},
         {"24-bit 64 x 48", Header(64, 48, 24, 0, 0)},
@@ -93,13 +95,15 @@ int main(int argc, char** argv) {
         {"16-bit 64 x 48", Header(64, 48, 16, 0, 0)},
         {"RLE8 64 x 48", Header(64, 48, 8, 1, 256)},
         {"RLE8 4096 x 4096", Header(4096, 4096, 8, 1, 256)},
+        {"8-bit 12000 x 9000, no more", Header(12000, 9000, 8, 0, 256), 54 + 1024 + int64_t(12000) * 9000},
+        {"16-bit 12000 x 9000, no more", Header(12000, 9000, 16, 0, 0), 54 + int64_t(24000) * 9000},
     };
     const Figures idle = InChild([] { return true; });
-    std::printf("2 GB sparse X.bmp files; a child that reads nothing peaks at %ld KB\n", idle.PeakKb);
+    std::printf("X.bmp files; a child that reads nothing peaks at %ld KB\n", idle.PeakKb);
     std::printf("%-28s %-8s %10s %10s   %-8s %10s %10s\n", "file", "reader", "s", "peak KB", "header", "s", "peak KB");
     for (const auto& c : cases) {
         const std::string path = folder + "/X.bmp";
-        if (!MakeSparse(path, c.header)) {
+        if (!MakeSparse(path, c.header, c.bytes)) {
             std::printf("%-28s could not be made\n", c.name);
             continue;
         }
