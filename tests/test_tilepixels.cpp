@@ -231,6 +231,26 @@ TEST_F(TilePixelsTest, LinesNamingOneFileShareItsPixelsAndAnOutlineFramesOnlyIts
     }
 }
 
+TEST_F(TilePixelsTest, ARunLengthFileNamedAgainFarDownTheMapIsSharedThere) {
+    world.RawPicture("rle.bmp", RunLengthBmp(10, 6));
+    // More lines between than the opening reads ahead.
+    TextList lines = {"rle|0|0"};
+    for (int i = 0; i < 600; ++i) lines.push_back("far|" + std::to_string(kFar + i * 40) + "|" + std::to_string(kFar));
+    lines.push_back("rle|50|0");
+    lines.push_back("rle|0|" + std::to_string(kFar));
+    StartWith(lines);
+    const PictureTile* first = world.Tile(0);
+    const PictureTile* inView = world.Tile(601);
+    const PictureTile* far = world.Tile(602);
+    ASSERT_TRUE(first->PixelsInMemory() && inView->PixelsInMemory());
+    EXPECT_TRUE(SamePixels(first, inView));
+    EXPECT_EQ(QSize(far->Width(), far->Height()), QSize(10, 6));
+    ScrollToTile(far);
+    ASSERT_TRUE(WaitForPixels(far));
+    EXPECT_EQ(At(far->Picture(), 2, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(At(far->Picture(), 2, 0), qRgb(0, 0, 255));
+}
+
 TEST_F(TilePixelsTest, FilesChangedOrGoneAfterOpeningShowWhatTheyHoldWithoutAMessage) {
     const std::string far = std::to_string(kFar);
     StartWith({"near|0|0", "far|" + far + "|0", "far2|0|" + far});
