@@ -146,7 +146,6 @@ void TilePixelCache::Deliver() {
         deliveryPosted_ = false;
     }
     bool resized = false;
-    bool arrived = false;
     for (Result& result : results) {
         Unread(result.Path);
         const auto found = requested_.find(result.Tile);
@@ -154,10 +153,11 @@ void TilePixelCache::Deliver() {
         if (found == requested_.end() || found->second != result.Serial) continue;
         requested_.erase(found);
         resized |= Apply(result);
-        arrived = true;
     }
     Evict();
-    if (arrived) view_->TilePixelsArrived(resized);
+    // A look at the view follows, which shares or reads for the other tiles
+    // of these files, even when a reading's own tile took nothing.
+    if (!results.empty()) view_->TilePixelsArrived(resized);
 }
 
 bool TilePixelCache::Apply(Result& result) {
