@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -10,41 +13,89 @@ using Palette = std::array<QRgb, 256>;
 
 constexpr QRgb kOpaque = 0xFF000000u;
 
+// Rows are fetched this many bytes at a time (one row at least), run-length
+// codes half as many: little memory beside the picture, few reads.
+constexpr size_t kRowPieceBytes = size_t(1) << 18;
+constexpr size_t kCodePieceBytes = size_t(1) << 17;
+
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-Palette ReadPalette(const uint8_t* file, const BmpLayout& layout) {
-    Palette palette;
+bool ReadExactly(const BmpBytes& bytes, void* to, size_t count, int64_t offset) {
+    return bytes.ReadSome(to, count, offset) == int64_t(count);
+}
+
+bool ReadPalette(const BmpBytes& bytes, const BmpLayout& layout, Palette& palette) {
     palette.fill(kOpaque);  // black beyond the entries the file has
-    const uint8_t* entry = file + layout.PaletteOffset;
+    uint8_t entries[256 * 4];
+    const size_t size = size_t(layout.PaletteEntries) * size_t(layout.PaletteEntryBytes);
+    if (size > sizeof entries || !ReadExactly(bytes, entries, size, layout.PaletteOffset)) return false;
+    const uint8_t* entry = entries;
     for (int i = 0; i < layout.PaletteEntries; ++i, entry += layout.PaletteEntryBytes)
         palette[size_t(i)] = qRgb(entry[2], entry[1], entry[0]);
-    return palette;
+    return true;
 }
 
-QRgb* Line(QImage& image, const BmpLayout& layout, int storedRow) {
-    const int y = layout.TopDown ? storedRow : layout.Height - 1 - storedRow;
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
-
-void DecodePaletteRows(const uint8_t* file, const BmpLayout& layout, QImage& image) {
-    const Palette palette = ReadPalette(file, layout);
-    const int width = layout.Width;
-    for (int row = 0; row < layout.Height; ++row) {
-        const uint8_t* from = file + layout.PixelOffset + row * layout.RowBytes;
-        QRgb* to = Line(image, layout, row);
-        switch (layout.BitCount) {
-        case 8:
-            for (int x = 0; x < width; ++x) to[x] = palette[from[x]];
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-            break;
-        default:  // 1
-            for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        }
+// The picture's lines, as the file's rows are numbered.
+class Lines {
+public:
+    Lines(QImage& image, const BmpLayout& layout)
+        : bits_(image.bits()), lineBytes_(image.bytesPerLine()), height_(layout.Height), topDown_(layout.TopDown) {}
+    QRgb* operator()(int64_t storedRow) const {
+        const int64_t y = topDown_ ? storedRow : height_ - 1 - storedRow;
+        return reinterpret_cast<QRgb*>(bits_ + y * lineBytes_);
     }
+
+private:
+    uchar* bits_;  // once: scanLine() checks for sharing at every call
+    qsizetype lineBytes_;
+    int64_t height_;
+    bool topDown_;
+};
+
+// Hands the stored rows to decode(rows, first row, row count) a piece at a
+// time. False when a row cannot be read.
+template <class DecodeRows>
+bool ForEachPiece(const BmpBytes& bytes, const BmpLayout& layout, DecodeRows decode) {
+    const size_t rowBytes = size_t(layout.RowBytes);
+    const int rowsAPiece = int(std::clamp<size_t>(kRowPieceBytes / rowBytes, 1, size_t(layout.Height)));
+    std::vector<uint8_t> piece(size_t(rowsAPiece) * rowBytes);
+    for (int row = 0; row < layout.Height; row += rowsAPiece) {
+        const int count = std::min(rowsAPiece, layout.Height - row);
+        if (!ReadExactly(bytes, piece.data(), size_t(count) * rowBytes, layout.PixelOffset + int64_t(row) * layout.RowBytes))
+            return false;
+        decode(piece.data(), row, count);
+    }
+    return true;
+}
+
+// The loops below keep what they look up in locals of their own: stores to
+// the picture's pixels could otherwise alias it and force a reload per pixel.
+
+bool DecodePaletteRows(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
+    Palette read;
+    if (!ReadPalette(bytes, layout, read)) return false;
+    const Lines lines(image, layout);
+    const int width = layout.Width, bitCount = layout.BitCount;
+    const size_t rowBytes = size_t(layout.RowBytes);
+    return ForEachPiece(bytes, layout, [&](const uint8_t* rows, int first, int count) {
+        const Palette palette = read;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* from = rows + size_t(i) * rowBytes;
+            QRgb* to = lines(first + i);
+            switch (bitCount) {
+            case 8:
+                for (int x = 0; x < width; ++x) to[x] = palette[from[x]];
+                break;
+            case 4:
+                for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+                break;
+            default:  // 1
+                for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            }
+        }
+    });
 }
 
 // One colour of a bit-field pixel, scaled from however many bits its mask
@@ -66,39 +117,85 @@ private:
     uint64_t largest_;
 };
 
-void DecodeMaskRows(const uint8_t* file, const BmpLayout& layout, QImage& image) {
+bool DecodeMaskRows(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
+    const Lines lines(image, layout);
     const int width = layout.Width;
-    const Channel red(layout.Masks[0]), green(layout.Masks[1]), blue(layout.Masks[2]);
-    for (int row = 0; row < layout.Height; ++row) {
-        const uint8_t* from = file + layout.PixelOffset + row * layout.RowBytes;
-        QRgb* to = Line(image, layout, row);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t pixel = layout.BitCount == 16 ? U16(from + 2 * x) : U32(from + 4 * x);
-            to[x] = kOpaque | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+    const bool sixteen = layout.BitCount == 16;
+    const size_t rowBytes = size_t(layout.RowBytes);
+    const uint32_t masks[3] = {layout.Masks[0], layout.Masks[1], layout.Masks[2]};
+    return ForEachPiece(bytes, layout, [&](const uint8_t* rows, int first, int count) {
+        const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* from = rows + size_t(i) * rowBytes;
+            QRgb* to = lines(first + i);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pixel = sixteen ? U16(from + 2 * x) : U32(from + 4 * x);
+                to[x] = kOpaque | red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
+            }
         }
-    }
+    });
 }
+
+// Run-length codes byte by byte, fetched a piece at a time, up to the end of
+// the file or of the most the picture can need.
+class CodeStream {
+public:
+    CodeStream(const BmpBytes& bytes, int64_t from, int64_t most)
+        : bytes_(bytes), next_(from), end_(from + most), piece_(size_t(std::clamp<int64_t>(most, 1, kCodePieceBytes))) {}
+    // The next byte; -1 where the codes end.
+    int Next() {
+        if (at_ == have_ && !Fill()) return -1;
+        return piece_[at_++];
+    }
+    // Up to count bytes; how many there were.
+    size_t Take(uint8_t* to, size_t count) {
+        size_t taken = 0;
+        for (int byte; taken < count && (byte = Next()) >= 0;) to[taken++] = uint8_t(byte);
+        return taken;
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    bool Fill() {
+        if (next_ >= end_) return false;
+        const int64_t got = bytes_.ReadSome(piece_.data(), size_t(std::min<int64_t>(int64_t(piece_.size()), end_ - next_)), next_);
+        if (got <= 0) {
+            failed_ = got < 0;
+            end_ = next_;
+            return false;
+        }
+        next_ += got;
+        at_ = 0;
+        have_ = size_t(got);
+        return true;
+    }
+
+    const BmpBytes& bytes_;
+    int64_t next_;  // the file's next byte to fetch
+    int64_t end_;
+    std::vector<uint8_t> piece_;
+    size_t at_ = 0, have_ = 0;
+    bool failed_ = false;
+};
 
 // Run-length codes: pairs of bytes, a count and a value, or 0 and an escape
 // (0 line end, 1 picture end, 2 a move right and up, 3 and more a run of
 // stored pixels padded to whole 16-bit words). Rows count from the bottom.
-void DecodeRunLengths(const uint8_t* file, size_t size, const BmpLayout& layout, QImage& image) {
-    const Palette palette = ReadPalette(file, layout);
+bool DecodeRunLengths(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
+    Palette palette;
+    if (!ReadPalette(bytes, layout, palette)) return false;
     image.fill(palette[0]);
     const bool four = layout.Coding == BmpCoding::Rle4;
     const int64_t width = layout.Width, height = layout.Height;
     // x may run past the right edge (later codes there are cut off); it
     // grows by at most 255 a code, so it cannot overflow.
     int64_t x = 0, y = 0;
-    uchar* const bits = image.bits();  // once: scanLine() checks for sharing at every call
-    const qsizetype lineBytes = image.bytesPerLine();
-    auto put = [&](int64_t column, int index) {
-        reinterpret_cast<QRgb*>(bits + (height - 1 - y) * lineBytes)[column] = palette[size_t(index)];
-    };
-    size_t at = size_t(layout.PixelOffset);
-    while (y < height && at + 2 <= size) {
-        const uint8_t count = file[at], value = file[at + 1];
-        at += 2;
+    const Lines lines(image, layout);
+    auto put = [&](int64_t column, int index) { lines(y)[column] = palette[size_t(index)]; };
+    CodeStream codes(bytes, layout.PixelOffset, MostRunLengthBytes(layout));
+    while (y < height) {
+        const int count = codes.Next(), value = codes.Next();
+        if (value < 0) break;
         if (count > 0) {
             for (int i = 0; i < count && x + i < width; ++i)
                 put(x + i, four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
@@ -109,31 +206,39 @@ void DecodeRunLengths(const uint8_t* file, size_t size, const BmpLayout& layout,
         } else if (value == 1) {
             break;
         } else if (value == 2) {
-            if (at + 2 > size) break;
-            x += file[at];
-            y += file[at + 1];
-            at += 2;
+            const int right = codes.Next(), up = codes.Next();
+            if (up < 0) break;
+            x += right;
+            y += up;
         } else {
+            uint8_t stored[256];
+            const size_t storedBytes = four ? (value + 1u) / 2 : size_t(value);
+            const size_t got = codes.Take(stored, (storedBytes + 1) & ~size_t(1));
             for (int i = 0; i < value && x + i < width; ++i) {
-                const size_t byte = at + size_t(four ? i / 2 : i);
-                if (byte >= size) break;
-                put(x + i, four ? ((i & 1) ? file[byte] & 0x0F : file[byte] >> 4) : file[byte]);
+                const size_t byte = size_t(four ? i / 2 : i);
+                if (byte >= got) break;
+                put(x + i, four ? ((i & 1) ? stored[byte] & 0x0F : stored[byte] >> 4) : stored[byte]);
             }
             x += value;
-            const size_t bytes = four ? (value + 1u) / 2 : value;
-            at += (bytes + 1) & ~size_t(1);
         }
     }
+    return !codes.Failed();
 }
 
 }  // namespace
 
-bool DecodeBmp(const uint8_t* file, size_t size, const BmpLayout& layout, QImage& picture) {
+int64_t MostRunLengthBytes(const BmpLayout& layout) {
+    return 4 * int64_t(layout.Width) * layout.Height + 8 * int64_t(layout.Height);
+}
+
+bool DecodeBmp(const BmpBytes& bytes, const BmpLayout& layout, QImage& picture) {
     QImage image(layout.Width, layout.Height, QImage::Format_RGB32);
     if (image.isNull()) return false;  // no memory for it
-    if (layout.Coding != BmpCoding::Plain) DecodeRunLengths(file, size, layout, image);
-    else if (layout.BitCount <= 8) DecodePaletteRows(file, layout, image);
-    else DecodeMaskRows(file, layout, image);
+    bool decoded = false;
+    if (layout.Coding != BmpCoding::Plain) decoded = DecodeRunLengths(bytes, layout, image);
+    else if (layout.BitCount <= 8) decoded = DecodePaletteRows(bytes, layout, image);
+    else decoded = DecodeMaskRows(bytes, layout, image);
+    if (!decoded) return false;
     picture = std::move(image);
     return true;
 }

@@ -2,17 +2,36 @@
 // Turns a BMP's stored pixels into colours. Tiles show pictures 1:1 and
 // opaque, so alpha is never kept: the result is Format_RGB32 with every
 // pixel opaque, whatever the file's alpha says.
+//
+// The bytes are fetched piece by piece, only those the layout points at (the
+// palette, the rows it promises, the run-length codes up to the picture's
+// end), so a file far larger than its header says costs what the header says.
 
 #include "app/bmplayout.h"
 
 #include <QImage>
+#include <cstdint>
 
-// file, size: the whole file, whose layout ReadBmpLayout gave for that size.
-// Every kind but those whose rows the file reader takes as they are stored
-// (RowsAsStored). Palette indexes beyond the palette show black. In run-length
-// pictures codes that run past the right edge are cut there, codes past the
-// top row end the picture, and pixels no code reaches (deltas, early line
-// ends, data that stops short) keep the palette's first colour, as Windows
-// shows them. False only when there is no memory for the picture; picture
-// is then left alone.
-bool DecodeBmp(const uint8_t* file, size_t size, const BmpLayout& layout, QImage& picture);
+// Where the decoder takes the picture's bytes from.
+class BmpBytes {
+public:
+    virtual ~BmpBytes() = default;
+    // Copies up to bytes bytes from offset on into to; how many it copied,
+    // fewer only where the data ends; -1 when they cannot be read.
+    virtual int64_t ReadSome(void* to, size_t bytes, int64_t offset) const = 0;
+};
+
+// The most run-length data a picture is read for: 4 bytes a pixel (a move
+// of one pixel) and 8 a row are more than any coder needs; codes beyond
+// them are never read.
+int64_t MostRunLengthBytes(const BmpLayout& layout);
+
+// bytes: the file whose layout ReadBmpLayout gave. Every kind but those whose
+// rows the file reader takes as they are stored (RowsAsStored). Palette
+// indexes beyond the palette show black. In run-length pictures codes that
+// run past the right edge are cut there, codes past the top row end the
+// picture, and pixels no code reaches (deltas, early line ends, data that
+// stops short) keep the palette's first colour, as Windows shows them. False
+// when there is no memory for the picture or the palette or rows the layout
+// promises cannot be read; picture is then left alone.
+bool DecodeBmp(const BmpBytes& bytes, const BmpLayout& layout, QImage& picture);

@@ -4,6 +4,8 @@
 #include "app/picturefinder.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -41,7 +43,17 @@ bool ReadWholePicture(const std::string& path, OpenedPicture& picture) {
 }
 
 PictureDecoder::PictureDecoder(const std::vector<std::string>& paths) : slots_(paths.size()) {
-    for (size_t i = 0; i < paths.size(); ++i) slots_[i].Path = paths[i];
+    std::unordered_map<std::string_view, size_t> lastOfPath;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        slots_[i].Path = paths[i];
+        slots_[i].NextSame = slots_.size();
+        const auto [last, first] = lastOfPath.try_emplace(slots_[i].Path, i);
+        if (!first) {
+            slots_[last->second].NextSame = i;
+            slots_[i].TakesEarlier = true;
+            last->second = i;
+        }
+    }
     if (slots_.empty()) return;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t count = std::min(cores, slots_.size());
@@ -54,6 +66,7 @@ PictureDecoder::~PictureDecoder() {
         stop_ = true;
     }
     consumed_.notify_all();
+    handed_.notify_all();
     for (std::thread& worker : workers_) worker.join();
 }
 
@@ -68,32 +81,60 @@ void PictureDecoder::Work() {
             --workersWaiting_;
             if (stop_) return;
         }
-        Slot& slot = slots_[index];
-        // Most names are written as their files are: tried as written first,
-        // with no folder listing for them.
         OpenedPicture picture;
-        picture.RealPath = slot.Path;
-        bool loaded = CheckPicture(picture);
-        if (!loaded) {
-            // Read again only under another spelling: a file that is there as
-            // written but unreadable is not read twice.
-            std::string found = FindIgnoringCase(slot.Path);
-            if (!found.empty() && found != slot.Path) {
-                picture = OpenedPicture();
-                picture.RealPath = std::move(found);
-                loaded = CheckPicture(picture);
-            }
-        }
+        bool loaded = false;
+        if (!Check(index, picture, loaded)) return;
+        Slot& slot = slots_[index];
         bool wake = false;
         {
             std::lock_guard lock(mutex_);
+            if (slot.NextSame < slots_.size()) {
+                Slot& later = slots_[slot.NextSame];
+                later.Earlier = picture;  // the same pixels, not a copy
+                // Pixels are handed only as far as the reading runs ahead:
+                // a line much later gets them from its tile's neighbours, or
+                // reads them when its tile comes into view.
+                if (slot.NextSame - index > kReadAhead) later.Earlier.Pixels = QImage();
+                later.EarlierLoaded = loaded;
+                later.Handed = true;
+            }
             slot.Picture = std::move(picture);
             slot.Loaded = loaded;
             slot.Ready = true;
             wake = readerWaiting_;
         }
+        if (slot.NextSame < slots_.size()) handed_.notify_all();
         if (wake) ready_.notify_all();
     }
+}
+
+bool PictureDecoder::Check(size_t index, OpenedPicture& picture, bool& loaded) {
+    Slot& slot = slots_[index];
+    if (slot.TakesEarlier) {
+        // The earlier line was claimed first and is never held back longer
+        // than this one, so its picture comes.
+        std::unique_lock lock(mutex_);
+        handed_.wait(lock, [&] { return stop_ || slot.Handed; });
+        if (stop_) return false;
+        picture = std::move(slot.Earlier);
+        loaded = slot.EarlierLoaded;
+        return true;
+    }
+    // Most names are written as their files are: tried as written first,
+    // with no folder listing for them.
+    picture.RealPath = slot.Path;
+    loaded = CheckPicture(picture);
+    if (!loaded) {
+        // Read again only under another spelling: a file that is there as
+        // written but unreadable is not read twice.
+        std::string found = FindIgnoringCase(slot.Path);
+        if (!found.empty() && found != slot.Path) {
+            picture = OpenedPicture();
+            picture.RealPath = std::move(found);
+            loaded = CheckPicture(picture);
+        }
+    }
+    return true;
 }
 
 bool PictureDecoder::Holds(size_t index, const std::string& path) const {

@@ -7,6 +7,8 @@
 // A picture whose header settles that it reads is handed over by its header
 // alone, its pixels to be read when its tile comes into view; any other kind
 // is read whole here, so that a picture that fails is known at opening.
+// Lines naming one file are checked once: the later ones take what the
+// first gave, the same pixels and not a copy.
 
 #include "app/picturefinder.h"
 
@@ -50,8 +52,18 @@ private:
         OpenedPicture Picture;
         bool Loaded = false;
         bool Ready = false;
+        // The next line naming the same file, which takes what this one gave;
+        // none: slots_.size().
+        size_t NextSame = 0;
+        bool TakesEarlier = false;  // an earlier line names the same file
+        bool Handed = false;        // the earlier line handed its picture on, under mutex_
+        OpenedPicture Earlier;      // what it handed on
+        bool EarlierLoaded = false;
     };
     void Work();
+    // What picture index gives: the earlier line's for the same file, or
+    // its own checking. False when the decoder stops first.
+    bool Check(size_t index, OpenedPicture& picture, bool& loaded);
     // The file's path whatever the letter case of its name and folders;
     // empty: none.
     std::string FindIgnoringCase(const std::string& path);
@@ -61,6 +73,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;     // a slot became ready
     std::condition_variable consumed_;  // the reader took one, or stop
+    std::condition_variable handed_;    // a line handed its picture to a later one, or stop
     std::atomic<size_t> next_{0};       // next slot to claim
     size_t taken_ = 0;                  // slots handed over, under mutex_
     bool stop_ = false;                 // under mutex_

@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
-#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -21,7 +20,7 @@
 namespace {
 
 // An open picture file, closed on every way out.
-class PictureFile {
+class PictureFile final : public BmpBytes {
 public:
     explicit PictureFile(const std::string& path)
         // O_NONBLOCK: a FIFO in a picture's place must not hang the opening.
@@ -29,24 +28,28 @@ public:
         struct stat info {};
         if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = info.st_size;
     }
-    ~PictureFile() {
+    ~PictureFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
-    // Exactly bytes bytes from offset, or false (a file that shrank since,
-    // a read error).
-    bool ReadAt(void* to, size_t bytes, int64_t offset) const {
+    int64_t ReadSome(void* to, size_t bytes, int64_t offset) const override {
         auto* at = static_cast<char*>(to);
+        int64_t copied = 0;
         while (bytes > 0) {
             const ssize_t got = ::pread(fd_, at, bytes, offset);
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            at += got, offset += got, bytes -= size_t(got);
+            if (got < 0) return -1;
+            if (got == 0) break;  // the end of the file
+            at += got, offset += got, copied += got, bytes -= size_t(got);
         }
-        return true;
+        return copied;
     }
+
+    // Exactly bytes bytes from offset, or false (a file that shrank since,
+    // a read error).
+    bool ReadAt(void* to, size_t bytes, int64_t offset) const { return ReadSome(to, bytes, offset) == int64_t(bytes); }
 
     // The file's first bytes and what they say of its layout.
     bool ReadLayout(BmpLayout& layout) const {
@@ -92,10 +95,9 @@ public:
         return true;
     }
 
-    bool ReadDecoded(const BmpLayout& layout, QImage& picture) const {
-        const std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(size_)]);
-        return bytes && ReadAt(bytes.get(), size_t(size_), 0) && DecodeBmp(bytes.get(), size_t(size_), layout, picture);
-    }
+    // Only what the header points at is read: a file far longer than its
+    // picture costs no more than the picture.
+    bool ReadDecoded(const BmpLayout& layout, QImage& picture) const { return DecodeBmp(*this, layout, picture); }
 
 private:
     int fd_ = -1;

@@ -11,6 +11,8 @@
 // as it is stored, three bytes a pixel (Format_BGR888), every other kind as
 // Format_RGB32 with its alpha ignored. On failure picture is left as it was.
 // Never throws: running out of memory is a picture that cannot be read.
+// Reads the header first, then only what it points at, so a file far longer
+// than its picture costs what the picture does.
 bool LoadPictureFile(const std::string& path, QImage& picture);
 
 // What a BMP's header and the file's size tell without decoding the pixels.

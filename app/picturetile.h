@@ -104,6 +104,7 @@ private:
     // The pixel cache's bookkeeping.
     uint64_t seenInScan_ = 0;  // the last look at the view that found the tile near it
     bool cached_ = false;      // in the cache's least-recently-seen list, with cachedBytes_
-    int64_t cachedBytes_ = 0;
+    int64_t cachedBytes_ = 0;  // 0 while the pixels are shared: counted once for all their tiles
+    bool sharesPixels_ = false;  // cached_, and picture_ is the pixels shared by every tile of source_
     std::list<PictureTile*>::iterator cachedAt_;
 };

@@ -4,6 +4,11 @@
 // seen first, when they take more memory than the bound. Tiles whose pixels
 // are their own (set or drawn on) are not counted and never given back.
 //
+// Tiles of one file share one copy of its pixels (QImage shares them until
+// one tile draws on its own, as the outline does), counted once: a file is
+// read once for all its tiles near the view, and again only after every one
+// of them gave its pixels back.
+//
 // Everything but the reading runs on the user-interface thread. A reading
 // finished on a worker is handed over through the view's event queue, and the
 // view paints it then; the view never waits for one unless asked (LoadNow).
@@ -53,7 +58,8 @@ public:
 
     // The tile got pixels read from its file: counted from now on.
     void Add(PictureTile* tile);
-    // The tile's counted pixels changed their size.
+    // The tile's counted pixels changed: their size, or they became its own
+    // copy (drawn on).
     void Resize(PictureTile* tile);
     // The tile goes, or its pixels stop being the cache's: no longer counted,
     // and a reading under way for it is thrown away.
@@ -71,6 +77,7 @@ private:
         uint64_t Serial;
         QImage Picture;
         bool Loaded;
+        std::string Path;  // the file read
     };
     void StartWorkers();
     void Work();
@@ -78,7 +85,21 @@ private:
     // Gives the tile what was read; true when that changed its size.
     bool Apply(Result& result);
     void Evict();
+    // A reading of the file queued or under way ended or was dropped.
+    void Unread(const std::string& path);
     void Unlist(PictureTile* tile);
+    // Counts the tile's pixels: shared with the other tiles of its file when
+    // they are the same pixels (or the first of that file), else its own.
+    void Count(PictureTile* tile);
+    void Uncount(PictureTile* tile);
+    // Gives the wanted tiles whose file's pixels are in memory those pixels;
+    // true when any got them; resized: when that changed a tile's size.
+    bool ShareWithWanted(bool& resized);
+    // One copy of a file's pixels and how many counted tiles show it.
+    struct SharedPixels {
+        QImage Picture;
+        int Users = 0;
+    };
 
     TForm1* view_;
     int64_t bound_;
@@ -88,6 +109,8 @@ private:
     std::list<PictureTile*> recent_;                         // most recently seen first
     std::unordered_map<PictureTile*, uint64_t> requested_;  // queued or being read
     std::vector<PictureTile*> wanted_;                       // this scan, nearest first
+    std::unordered_map<std::string, SharedPixels> shared_;   // by the file's real path
+    std::unordered_map<std::string, int> reading_;           // files queued or being read, and how often
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

@@ -12,6 +12,7 @@
 // step over all tiles.
 //
 //   bench_openmap [FOLDER]    (default: a folder under /tmp, kept for reruns)
+//   BENCH_ONE_PICTURE=300000 bench_openmap    a map of that many lines naming one picture
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -251,6 +252,37 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? FromUtf8(argv[1]) : std::string("/tmp/zemlevid-bench-openmap");
     ForceFolders(folder);
 
+    if (const QByteArray lines = qgetenv("BENCH_ONE_PICTURE"); !lines.isEmpty()) {
+        // A map of that many lines naming one 64 x 48 picture, all within the
+        // first screenful, opened twice: BENCH_ONE_PICTURE=300000
+        const int count = lines.toInt();
+        const std::string program = folder + "/one" + std::to_string(count);
+        ForceFolders(program + "/img");
+        if (access(ToUtf8(program + "/img/one.bmp").c_str(), F_OK) != 0) {
+            QImage one(64, 48, QImage::Format_RGB888);
+            one.fill(Qt::darkGreen);
+            one.save(QString::fromStdString(ToUtf8(program + "/img/one.bmp")), "BMP");
+        }
+        TextList map;
+        for (int i = 0; i < count; ++i)
+            map.push_back("one|" + std::to_string(i % 8 * 64) + "|" + std::to_string(i / 8 % 8 * 48));
+        SaveTextList(map, program + "/one.txt");
+        SaveTextList({}, program + "/empty.txt");
+        SaveTextList({"one"}, program + "/" + Text1251("Список карт.txt"));
+        OverrideExecutablePath(program + "/zemlevid");
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+        for (int round = 0; round < 2; ++round) {
+            const Measure measure = Measured([&] { Open("one"); });
+            size_t inMemory = 0;
+            for (const PictureTile* tile : Form2->Tiles) inMemory += tile->PixelsInMemory();
+            std::printf("%d lines naming one 64 x 48 picture: opening %.2f s, added %.0f MB, process peak %.0f MB, "
+                        "%zu tiles with pixels, cache %.1f MB\n",
+                        count, measure.Seconds, measure.PeakMb, measure.ProcessPeakMb, inMemory,
+                        double(Form1->PixelCacheBytes()) / (1024.0 * 1024.0));
+        }
+        return 0;
+    }
     // The machine's load, to read the figures by.
     if (std::ifstream load("/proc/loadavg"); load) {
         std::string text;

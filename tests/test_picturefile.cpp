@@ -8,9 +8,12 @@
 
 #include <QImage>
 #include <cstdint>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -422,6 +425,81 @@ TEST(PictureFile, WhatIsNoPictureFileIsRefused) {
         EXPECT_FALSE(LoadPictureFile(path, picture));
         PictureInfo info;
         EXPECT_FALSE(ReadPictureInfo(path, info));
+    }
+}
+
+// ---- Files far longer than their picture -------------------------------
+
+Kind KindNamed(const std::string& name) {
+    for (Kind& kind : Kinds())
+        if (kind.name == name) return kind;
+    ADD_FAILURE() << "no kind " << name;
+    return {};
+}
+
+// Bytes this process has read from files so far.
+int64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    int64_t value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:") return value;
+    return -1;
+}
+
+// The file made 2 GB long by a hole after what was written: a few KB on disk.
+void GrowSparse(const std::string& path1251, int64_t bytes) {
+    const int fd = ::open(Utf8Path(path1251).c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, bytes), 0);
+    ::close(fd);
+}
+
+TEST(PictureFile, AFileFarLongerThanItsPictureIsReadOnlyAsFarAsTheHeaderSays) {
+    constexpr int64_t kHuge = int64_t(2) << 30;
+    constexpr int64_t kMostRead = int64_t(1) << 20;  // pieces of at most a few hundred KB
+    const std::vector<QRgb> runPalette = {kBlack, kRed, kGreen};
+    // Moves of no length: codes that never end the picture.
+    std::string endlessMoves;
+    for (int i = 0; i < 300000; ++i) endlessMoves += Bytes({0, 2, 0, 0});
+    const struct {
+        const char* name;
+        std::string bytes;  // the file's start; a hole follows up to 2 GB
+        bool reads;
+        Picture expected;
+    } cases[] = {
+        {"nothing but zeros", "", false, {}},
+        {"plain 24-bit", Write(Plain24()), true, kColours},
+        {"32-bit bit fields", Write(KindNamed("32-bit, 40-byte header, masks after it").bmp), true, kColours},
+        {"16-bit", Write(KindNamed("16-bit 5-5-5").bmp), true, KindNamed("16-bit 5-5-5").expected},
+        {"8-bit palette", Write(KindNamed("8-bit, 3 colours used").bmp), true,
+         KindNamed("8-bit, 3 colours used").expected},
+        // The hole reads as line ends: the picture ends with its top row.
+        {"RLE8 with no picture end",
+         Write({.width = 3, .height = 2, .bits = 8, .compression = 1, .palette = runPalette,
+                .pixels = Bytes({3, 1})}),
+         true, Colours({{0, 0, 0}, {1, 1, 1}}, runPalette)},
+        {"RLE8 moving nowhere, then a run",
+         Write({.width = 3, .height = 2, .bits = 8, .compression = 1, .palette = runPalette,
+                .pixels = Bytes({3, 1}) + endlessMoves + Bytes({0, 0, 3, 2, 0, 1})}),
+         true, Colours({{0, 0, 0}, {1, 1, 1}}, runPalette)},
+    };
+    const TempProgramFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("X.bmp");
+        WriteBytes(path, c.bytes);
+        GrowSparse(path, kHuge);
+        const int64_t before = BytesReadSoFar();
+        ASSERT_GE(before, 0);
+        bool loaded = false;
+        const QImage picture = Load(path, &loaded);
+        PictureInfo info;
+        const bool probed = ReadPictureInfo(path, info);
+        EXPECT_LT(BytesReadSoFar() - before, kMostRead);
+        EXPECT_EQ(loaded, c.reads);
+        EXPECT_EQ(probed, c.reads);
+        if (c.reads) ExpectPixels(picture, c.expected);
     }
 }
 

@@ -16,11 +16,14 @@ namespace {
 
 constexpr int kFar = 20000;  // well beyond the visible part and its margin
 
-// A 4 x 2 run-length (RLE8) BMP, blue above red: a kind whose header alone
-// does not settle that it reads.
-std::string RunLengthBmp() {
+// A run-length (RLE8) BMP, blue above red (the lower half, rounded down):
+// a kind whose header alone does not settle that it reads.
+std::string RunLengthBmp(int width = 4, int height = 2) {
     const std::string palette = std::string("\xFF\x00\x00\x00\x00\x00\xFF\x00", 8);  // blue, red
-    const std::string codes = std::string("\x04\x01\x00\x00\x04\x00\x00\x01", 8);  // bottom row first
+    std::string codes;
+    for (int y = 0; y < height; ++y)  // bottom row first
+        codes += {char(width), char(y < height / 2 ? 1 : 0), '\0', '\0'};
+    codes += {'\0', '\1'};
     const uint32_t offset = 14 + 40 + uint32_t(palette.size());
     std::string bytes(offset, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
@@ -30,8 +33,8 @@ std::string RunLengthBmp() {
     put32(2, offset + uint32_t(codes.size()));
     put32(10, offset);
     put32(14, 40);
-    put32(18, 4);
-    put32(22, 2);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
     bytes[26] = 1, bytes[28] = 8;
     put32(30, 1);  // RLE8
     put32(34, uint32_t(codes.size()));
@@ -163,6 +166,89 @@ TEST_F(TilePixelsTest, SmallBoundGivesFarPixelsBackButKeepsDrawnOnes) {
     ScrollToTile(near);
     EXPECT_TRUE(other->PixelsInMemory());
     EXPECT_GT(Form1->PixelCacheBytes(), 0);
+}
+
+// The tiles show one copy of the pixels, not copies of their own.
+bool SamePixels(const PictureTile* a, const PictureTile* b) {
+    return a->Picture().constBits() == b->Picture().constBits();
+}
+
+TEST_F(TilePixelsTest, LinesNamingOneFileShareItsPixelsAndAnOutlineFramesOnlyItsTile) {
+    world.RawPicture("rle.bmp", RunLengthBmp(10, 6));
+    const char* const files[] = {
+        "near",  // plain 24-bit: read when in view
+        "rle",   // run lengths: read at opening
+    };
+    const QRgb inside = qRgb(0, 0, 255);  // both blue at the top
+    world.Map("empty", {});
+    world.Start({"empty"});
+    for (const std::string file : files) {
+        SCOPED_TRACE(file);
+        world.Map("m", {file + "|0|0", file + "|50|0", file + "|100|0", "far|" + std::to_string(kFar) + "|0"});
+        world.Open("m");
+        const PictureTile* first = world.Tile(0);
+        const PictureTile* second = world.Tile(1);
+        const PictureTile* third = world.Tile(2);
+        ASSERT_TRUE(first->PixelsInMemory() && second->PixelsInMemory() && third->PixelsInMemory());
+        EXPECT_TRUE(SamePixels(first, second));
+        EXPECT_TRUE(SamePixels(first, third));
+        const int64_t bytes = first->Picture().sizeInBytes();
+        EXPECT_EQ(Form1->PixelCacheBytes(), bytes);
+
+        Form2->ListBox1->setCurrentRow(1);
+        Form2->Button22->click();
+        EXPECT_EQ(At(second->Picture(), 0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(At(second->Picture(), 1, 1), inside);
+        for (const PictureTile* other : {first, third}) {
+            EXPECT_EQ(At(other->Picture(), 0, 0), inside);
+            EXPECT_EQ(At(other->Picture(), 1, 1), inside);
+        }
+        EXPECT_TRUE(SamePixels(first, third));
+        EXPECT_EQ(Form1->PixelCacheBytes(), 2 * bytes);
+        const QImage shot = Shot();
+        EXPECT_EQ(At(shot, first->Left(), first->Top()), inside);
+        EXPECT_EQ(At(shot, second->Left(), second->Top()), qRgb(255, 0, 0));
+        EXPECT_EQ(At(shot, third->Left(), third->Top()), inside);
+
+        // Given back and read again: shared again, and the outline drawn again
+        // on the outlined tile alone.
+        Form1->SetPixelCacheBound(0);
+        ScrollToTile(world.Tile(3));
+        ASSERT_TRUE(WaitForPixels(world.Tile(3)));
+        Form1->viewport()->grab();
+        EXPECT_FALSE(first->PixelsInMemory() || second->PixelsInMemory() || third->PixelsInMemory());
+        Form1->SetPixelCacheBound(int64_t(1) << 30);
+        ScrollToTile(first);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            Form1->viewport()->grab();
+            return first->PixelsInMemory() && second->PixelsInMemory() && third->PixelsInMemory();
+        }, 5000));
+        EXPECT_TRUE(SamePixels(first, third));
+        EXPECT_FALSE(SamePixels(first, second));
+        EXPECT_EQ(At(second->Picture(), 0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(At(first->Picture(), 0, 0), inside);
+        EXPECT_EQ(At(third->Picture(), 0, 0), inside);
+    }
+}
+
+TEST_F(TilePixelsTest, ARunLengthFileNamedAgainFarDownTheMapIsSharedThere) {
+    world.RawPicture("rle.bmp", RunLengthBmp(10, 6));
+    // More lines between than the opening reads ahead.
+    TextList lines = {"rle|0|0"};
+    for (int i = 0; i < 600; ++i) lines.push_back("far|" + std::to_string(kFar + i * 40) + "|" + std::to_string(kFar));
+    lines.push_back("rle|50|0");
+    lines.push_back("rle|0|" + std::to_string(kFar));
+    StartWith(lines);
+    const PictureTile* first = world.Tile(0);
+    const PictureTile* inView = world.Tile(601);
+    const PictureTile* far = world.Tile(602);
+    ASSERT_TRUE(first->PixelsInMemory() && inView->PixelsInMemory());
+    EXPECT_TRUE(SamePixels(first, inView));
+    EXPECT_EQ(QSize(far->Width(), far->Height()), QSize(10, 6));
+    ScrollToTile(far);
+    ASSERT_TRUE(WaitForPixels(far));
+    EXPECT_EQ(At(far->Picture(), 2, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(At(far->Picture(), 2, 0), qRgb(0, 0, 255));
 }
 
 TEST_F(TilePixelsTest, FilesChangedOrGoneAfterOpeningShowWhatTheyHoldWithoutAMessage) {
