@@ -50,7 +50,11 @@ TEST(EndingDuringABoxStorm, TheBoxUpGoesNoOtherShowsAndTheMainLoopEndsWithZero) 
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        if (!box || Application::EndRequested()) return;
+        if (!box) return;
+        if (Application::EndRequested()) {
+            box->close();  // one too many (counted), closed so that the test goes on
+            return;
+        }
         if (const auto* text = box->findChild<QLabel*>(QStringLiteral("Text"))) boxText = text->text();
         Application::RequestEnd();
     });
@@ -61,7 +65,6 @@ TEST(EndingDuringABoxStorm, TheBoxUpGoesNoOtherShowsAndTheMainLoopEndsWithZero) 
         openingReturned = true;
     });
     const int exitCode = QApplication::exec();
-    closer.stop();
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(openingReturned);

@@ -55,7 +55,7 @@ TEST(QtSettings, NothingInTheUsersFolders) {
         while (all.hasNext()) files << all.next().mid(home.path().size() + 1);
     }
     files.sort();
-    EXPECT_EQ(files, QStringList({QStringLiteral("config/probe.ini")}));
+    EXPECT_EQ(files.join(", ").toStdString(), "config/probe.ini");
 }
 
 }  // namespace
