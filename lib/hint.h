@@ -37,6 +37,8 @@ public:
     uint8_t TailCorner() const { return tailCorner_; }
 
     QWidget* Window() const { return window_.get(); }
+    ImageControl* Picture() const { return picture_; }
+    QLabel* Label() const;
 
     // Puts every balloon on the screen just below window (a box that must not
     // be covered) and its frame, still above the windows under it. On a
@@ -44,8 +46,6 @@ public:
     // balloon, which bypasses the manager. Waits for window to be on the
     // screen; does nothing off X11 or when no balloon is shown.
     static void StackAllBelow(const QWidget* window);
-    ImageControl* Picture() const { return picture_; }
-    QLabel* Label() const;
 
 private:
     void Redraw();
