@@ -52,9 +52,11 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() { setWindowTitle(ToQString(Application::Title())); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // The map view is the main window: closing it ends the program.
+    // The map view is the main window: closing it ends the program, whatever
+    // the other windows say to being closed. (While a box blocks this window
+    // its close request comes through RequestEnd straight away.)
     QWidget::closeEvent(event);
-    if (event->isAccepted()) qApp->quit();
+    if (event->isAccepted()) Application::RequestEnd();
 }
 
 PictureTile* TForm1::AddTile() {

@@ -3,6 +3,7 @@
 #include "app/Unit3.h"
 #include "lib/librarystartup.h"
 #include "platform/application.h"
+#include "platform/blockedclose.h"
 #include "platform/text1251.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     RunLibraryStartup();
     Application::SetTitle(Text1251("Землевид. Географическая карта"));
     Form1 = new TForm1;
+    // Closing the main window ends the program even while a box is up, or a
+    // map naming many missing pictures would leave no way out of its boxes.
+    RouteBlockedCloseRequests(Form1, Application::RequestEnd);
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form1->show();

@@ -8,15 +8,26 @@
 #include "platform/screenflush.h"
 #include "platform/text1251.h"
 #include "platform/textlabel.h"
+#include "platform/x11desktop.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int32_t kDefaultFill = 0x00FFFF;  // yellow
 constexpr int32_t kDefaultFontColor = 1;
 constexpr int32_t kDefaultFontSize = 10;
+// A window manager maps a new window within moments; this only guards
+// against one that never does.
+constexpr int kViewableTimeoutMs = 1000;
+
+std::vector<const tHint*>& LiveHints() {
+    static std::vector<const tHint*> hints;
+    return hints;
+}
 }  // namespace
 
 tHint::tHint(const std::string& Text, int32_t Left, int32_t Top, int32_t FillColor, int32_t FontColor,
@@ -40,10 +51,20 @@ tHint::tHint(const std::string& Text, int32_t Left, int32_t Top, int32_t FillCol
     picture_->setObjectName(QStringLiteral("Picture"));
     label_ = new TextLabel(window_.get());
     label_->setObjectName(QStringLiteral("Label"));
+    LiveHints().push_back(this);
     Redraw();
 }
 
-tHint::~tHint() = default;
+tHint::~tHint() { std::erase(LiveHints(), this); }
+
+void tHint::StackAllBelow(const QWidget* window) {
+    if (!window || !X11Desktop::Available()) return;
+    for (const tHint* hint : LiveHints()) {
+        QWidget* balloon = hint->window_.get();
+        if (!balloon->isVisible()) continue;
+        if (!X11Desktop::StackBelow(balloon->winId(), window->winId(), kViewableTimeoutMs)) return;
+    }
+}
 
 QLabel* tHint::Label() const { return label_; }
 

@@ -40,6 +40,13 @@ public:
     ImageControl* Picture() const { return picture_; }
     QLabel* Label() const;
 
+    // Puts every balloon on the screen just below window (a box that must not
+    // be covered) and its frame, still above the windows under it. On a
+    // window manager's desktop a box it maps later may otherwise come below a
+    // balloon, which bypasses the manager. Waits for window to be on the
+    // screen; does nothing off X11 or when no balloon is shown.
+    static void StackAllBelow(const QWidget* window);
+
 private:
     void Redraw();
 

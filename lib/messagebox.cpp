@@ -1,5 +1,6 @@
 #include "lib/messagebox.h"
 
+#include "lib/hint.h"
 #include "lib/newform.h"
 #include "lib/paths.h"
 #include "platform/application.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -101,6 +103,8 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     std::array<std::string, 3> captions = {button1, button2, button3};
     CloseUpCaptions(captions[0], captions[1], captions[2]);
     if (g_openBox) return 3;
+    // The program is ending: no box may hold it up any more.
+    if (Application::EndRequested()) return 3;
     if (Sink()) return Sink()(caption.empty() ? Application::Title() : caption, text, kind);
 
     auto box = std::make_unique<MessageBoxWindow>();
@@ -162,6 +166,9 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
         PlayKindSound(box->Player(), kind);  // started before the box shows, never waited for
     }
 
+    // Once the box is on the screen, a balloon (an opening's progress) must
+    // not cover it.
+    QTimer::singleShot(0, box.get(), [window = box.get()] { tHint::StackAllBelow(window); });
     box->exec();
     pictures.reset();
     return box->Result();
@@ -178,6 +185,7 @@ uint8_t AskYesNo(const std::string& caption, const std::string& text) {
 }
 
 void PlainMessage(const std::string& caption, const std::string& text) {
+    if (Application::EndRequested()) return;
     QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ShownLines(ToQString(text)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // the system's box has a bare OK button

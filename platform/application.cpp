@@ -8,11 +8,24 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QScreen>
+#include <QSettings>
+#include <QWidget>
 
 namespace {
 std::string g_title;
 int g_hintHidePause = 2500;
 uint32_t g_errorMode = 0;
+bool g_endRequested = false;
+
+// The program keeps no settings, but Qt's dialogs keep theirs (the file
+// dialog its folders, sizes and history) in the user's QtProject.conf, in the
+// native format. Pointed at a folder that can never exist, Qt finds the file
+// unwritable and writes nothing, not even a folder or a lock file; reading
+// finds nothing, so the dialogs start the same way on every run.
+void KeepNoQtSettings() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("/dev/null"));
+}
 }  // namespace
 
 namespace Application {
@@ -32,7 +45,20 @@ void InitialisePlatform() {
     // A cutter's source picture can be far beyond Qt's default 128 MB; a
     // failed allocation is then an ordinary unreadable picture.
     QImageReader::setAllocationLimit(0);
+    KeepNoQtSettings();
 }
+
+void RequestEnd() {
+    g_endRequested = true;
+    // A modal window closed as by its close box answers as cancelled; what
+    // its caller does next cannot bring up another (see EndRequested).
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    // Every running event loop, the modal ones included, returns; any loop
+    // started from now on returns at once.
+    QCoreApplication::exit(0);
+}
+
+bool EndRequested() { return g_endRequested; }
 
 void SetTitle(const std::string& title1251) { g_title = title1251; }
 std::string Title() { return g_title; }

@@ -7,9 +7,16 @@
 
 namespace Application {
 
-// Once, right after the QApplication: the font of every window and the
-// picture loader's size limit.
+// Once, right after the QApplication: the font of every window, the
+// picture loader's size limit, and no settings file for Qt's own dialogs.
 void InitialisePlatform();
+
+// Ends the program from wherever it is, as closing the main window does:
+// the modal window up (a box, a dialog) closes as if cancelled, every event
+// loop returns, the main one with 0, and from now on the library shows no
+// box. Nothing is saved on the way out.
+void RequestEnd();
+bool EndRequested();
 
 void SetTitle(const std::string& title1251);
 std::string Title();  // 1251

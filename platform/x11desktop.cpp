@@ -156,4 +156,32 @@ void Sync() {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+uint32_t InternAtom(const char* name) {
+    xcb_connection_t* connection = Connection();
+    if (!connection) return 0;
+    return Atom(connection, name);
+}
+
+bool StackBelow(WId window, WId above, int timeoutMs) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !above || !WaitViewable(above, timeoutMs)) return false;
+    // A managed window lives in its frame, a child of the root window: the
+    // frame is what takes part in the stacking.
+    const xcb_window_t root = RootWindow(connection);
+    auto topLevel = xcb_window_t(above);
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, topLevel), nullptr);
+        if (!tree) return false;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE) break;
+        topLevel = parent;
+    }
+    const uint32_t values[] = {topLevel, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(connection, xcb_window_t(window), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    Sync();
+    return true;
+}
+
 }  // namespace X11Desktop

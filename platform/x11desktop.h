@@ -8,6 +8,7 @@
 
 #include <QMargins>
 #include <QtGui/qwindowdefs.h>
+#include <cstdint>
 #include <optional>
 
 namespace X11Desktop {
@@ -40,5 +41,14 @@ void AskMoveOnly(WId window);
 // Returns once the server has carried out every request sent so far: what was
 // drawn is then on the screen.
 void Sync();
+
+// The server's number for an atom's name; 0 off X11.
+uint32_t InternAtom(const char* name);
+
+// Puts window (one that bypasses the window manager) just below the
+// top-level window that holds above: its frame under a window manager,
+// otherwise above itself. Waits up to timeoutMs for above to be viewable, so
+// that its frame exists; false when it did not become so.
+bool StackBelow(WId window, WId above, int timeoutMs);
 
 }  // namespace X11Desktop

@@ -33,6 +33,12 @@ bool RunningProgram::Running() {
     return process_.state() == QProcess::Running;
 }
 
+std::optional<int> RunningProgram::WaitForExit(int timeoutMs) {
+    if (!process_.waitForFinished(timeoutMs) && process_.state() != QProcess::NotRunning) return std::nullopt;
+    if (process_.exitStatus() != QProcess::NormalExit) return std::nullopt;
+    return process_.exitCode();
+}
+
 QString RunningProgram::Output() const {
     QFile file(runtime_.path() + "/output.txt");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

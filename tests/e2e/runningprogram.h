@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 class ProgramFolder;
 
@@ -17,6 +18,9 @@ public:
 
     bool Started() const { return process_.processId() > 0; }
     bool Running();
+    // Waits up to timeoutMs for the program to end; its exit code when it
+    // ended by itself, none when it runs on or crashed.
+    std::optional<int> WaitForExit(int timeoutMs);
     long long Pid() const { return process_.processId(); }
     // What it printed so far, for a failure report.
     QString Output() const;
