@@ -10,6 +10,7 @@
 #include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
+#include "platform/application.h"
 #include "platform/text1251.h"
 
 #include <QComboBox>
@@ -70,6 +71,15 @@ void TForm2::Button26Click() {
     size_t i = 0;
     try {
         for (; i < count; ++i) {
+            if (Application::EndRequested()) {
+                // The map view was closed during the opening: the program is
+                // ending, so the rest of the map is not placed; what was made
+                // is never saved as the whole map.
+                MapLines.resize(i);
+                Tiles.resize(i);
+                MapUnreadable = true;
+                return;
+            }
             ListBox1->addItem(ToQString(ExtractField(MapLines[i], 1, '|')));
             CreateTile(int(i), MapLines[i]);
             balloon.ShowProgress(i + 1, count);
