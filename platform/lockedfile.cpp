@@ -104,10 +104,6 @@ FileWriterSystemCalls& WriterSystemCalls() {
     return calls;
 }
 
-namespace {
-
-}  // namespace
-
 SharedFileReader::~SharedFileReader() {
     if (fd_ >= 0) close(fd_);  // closing drops the lock
 }
