@@ -5,6 +5,7 @@
 #include "app/listselection.h"
 #include "app/picturetile.h"
 #include "app/refusedsave.h"
+#include "app/wrap32.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
 
@@ -26,10 +27,6 @@ constexpr std::array<Step, 16> kSteps = {{
     {1, 0}, {10, 0}, {100, 0}, {1000, 0},
     {0, 1}, {0, 10}, {0, 100}, {0, 1000},
 }};
-
-// Positions have no bounds: they wrap as 32-bit numbers do, never overflow.
-int Add32(int a, int b) { return int(int32_t(uint32_t(a) + uint32_t(b))); }
-int Sub32(int a, int b) { return int(int32_t(uint32_t(a) - uint32_t(b))); }
 
 void Shift(PictureTile* tile, int dx, int dy) {
     if (!tile) return;

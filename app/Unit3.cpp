@@ -238,18 +238,18 @@ void TForm3::EdgeButtonClick(int index) {
     int32_t dHeight = 0;
     switch (button.Moves) {
         case Edge::Left:
-            CropRect.Left = WrapAdd(CropRect.Left, -step);
+            CropRect.Left = Add32(CropRect.Left, -step);
             dWidth = step;
             break;
         case Edge::Top:
-            CropRect.Top = WrapAdd(CropRect.Top, -step);
+            CropRect.Top = Add32(CropRect.Top, -step);
             dHeight = step;
             break;
         case Edge::Right: dWidth = step; break;
         case Edge::Bottom: dHeight = step; break;
     }
-    CropRect.Width = WrapAdd(CropRect.Width, dWidth);
-    CropRect.Height = WrapAdd(CropRect.Height, dHeight);
+    CropRect.Width = Add32(CropRect.Width, dWidth);
+    CropRect.Height = Add32(CropRect.Height, dHeight);
     // A shrinking picture is cut before its control shrinks, a growing one
     // after its control has grown.
     if (step < 0) {

@@ -1,12 +1,9 @@
 #include "app/bmpfilewriter.h"
 
 #include "platform/lockedfile.h"
-#include "platform/random.h"
 
 #include <QIODevice>
 #include <QImageWriter>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -49,10 +46,7 @@ constexpr int kAttempts = 300;
 
 bool WriteBmpFile(const QImage& picture, const std::string& path1251) {
     AtomicFileWriter file;
-    for (int attempt = 1; !file.TryBegin(path1251, AtomicFileWriter::OtherInPlace::Replace); ++attempt) {
-        if (attempt >= kAttempts) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(RandomBelow(10)));
-    }
+    if (!file.Begin(path1251, kAttempts, AtomicFileWriter::OtherInPlace::Replace)) return false;
     AtomicWriterDevice device(file);
     QImageWriter encoder(&device, "bmp");
     // The writer remembers a failed write even where the encoder does not

@@ -4,6 +4,8 @@
 // edge buttons can be pressed without end, so its arithmetic wraps at 32 bits
 // instead of overflowing.
 
+#include "app/wrap32.h"
+
 #include <cstdint>
 
 struct CropRectangle {
@@ -15,5 +17,3 @@ struct CropRectangle {
     bool IsEmpty() const { return Width <= 0 || Height <= 0; }
     friend bool operator==(const CropRectangle&, const CropRectangle&) = default;
 };
-
-inline int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }

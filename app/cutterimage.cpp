@@ -38,7 +38,7 @@ void CutterImage::SetControlSize(int32_t width, int32_t height) {
 }
 
 void CutterImage::ChangeControlSize(int32_t dWidth, int32_t dHeight) {
-    SetControlSize(WrapAdd(controlWidth_, dWidth), WrapAdd(controlHeight_, dHeight));
+    SetControlSize(Add32(controlWidth_, dWidth), Add32(controlHeight_, dHeight));
 }
 
 void CutterImage::paintEvent(QPaintEvent* event) {

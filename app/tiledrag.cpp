@@ -1,14 +1,6 @@
 #include "app/tiledrag.h"
 
-#include <cstdint>
-
-namespace {
-
-// Positions wrap as 32-bit numbers do, never overflow.
-int Add32(int a, int b) { return int(int32_t(uint32_t(a) + uint32_t(b))); }
-int Sub32(int a, int b) { return int(int32_t(uint32_t(a) - uint32_t(b))); }
-
-}  // namespace
+#include "app/wrap32.h"
 
 void TileDrag::Begin(Kind kind, int index, QPoint pointer) {
     kind_ = kind;

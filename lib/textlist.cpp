@@ -2,18 +2,11 @@
 
 #include "lib/paths.h"
 #include "platform/lockedfile.h"
-#include "platform/random.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace {
-
-void PauseBeforeRetry() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(RandomBelow(10)));
-}
 
 // Whether the bytes a piece leaves out hold any text: zero bytes alone (a
 // file padded with them) lose nothing.
@@ -107,10 +100,7 @@ bool SaveTextList(const TextList& list, const std::string& path) {
     const std::string existing = FindFileNoCase(path);
     const std::string target = existing.empty() ? path : existing;
     AtomicFileWriter file;
-    for (int attempt = 1; !file.TryBegin(target); ++attempt) {
-        if (attempt >= TextListStore::kAttempts) return false;
-        PauseBeforeRetry();
-    }
+    if (!file.Begin(target, TextListStore::kAttempts)) return false;
     for (size_t offset = 0; offset < text.size(); offset += TextListStore::kPieceSize)
         file.Write(text.data() + offset, std::min(TextListStore::kPieceSize, text.size() - offset));
     return file.Commit();

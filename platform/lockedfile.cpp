@@ -1,5 +1,6 @@
 #include "platform/lockedfile.h"
 
+#include "platform/random.h"
 #include "platform/text1251.h"
 
 #include <dirent.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -185,6 +188,16 @@ bool AtomicFileWriter::CreateTemporary() {
         close(fd);  // the sweep that holds it removes it
     }
     return false;
+}
+
+void PauseBeforeRetry() { std::this_thread::sleep_for(std::chrono::milliseconds(RandomBelow(10))); }
+
+bool AtomicFileWriter::Begin(const std::string& path1251, int attempts, OtherInPlace other) {
+    for (int attempt = 1; !TryBegin(path1251, other); ++attempt) {
+        if (attempt >= attempts) return false;
+        PauseBeforeRetry();
+    }
+    return true;
 }
 
 bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other) {

@@ -57,6 +57,10 @@ struct FileWriterSystemCalls {
 };
 FileWriterSystemCalls& WriterSystemCalls();
 
+// The pause before another try at a file another copy holds: a few
+// milliseconds at random, so that two copies do not keep meeting.
+void PauseBeforeRetry();
+
 class AtomicFileWriter {
 public:
     // What to do when something other than a regular file (a FIFO, a
@@ -72,6 +76,9 @@ public:
     // a temporary file beside it. False when either is refused. A folder in
     // the file's place is always refused.
     bool TryBegin(const std::string& path1251, OtherInPlace other = OtherInPlace::Refuse);
+    // TryBegin up to attempts times, pausing between tries while another copy
+    // holds the file.
+    bool Begin(const std::string& path1251, int attempts, OtherInPlace other = OtherInPlace::Refuse);
     // Every byte is written or the failure is remembered; Commit then refuses.
     // False once anything has failed.
     bool Write(const char* data, size_t size);
