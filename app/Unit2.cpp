@@ -1,6 +1,7 @@
 #include "app/Unit2.h"
 
 #include "app/Unit1.h"
+#include "app/filenotices.h"
 #include "app/windowlayout.h"
 #include "lib/paths.h"
 #include "platform/application.h"
@@ -145,16 +146,6 @@ void TForm2::ConnectHandlers() {
         ConnectGuarded(Form1, &TForm1::LeftReleased, this, &TForm2::MapViewReleased);
         ConnectGuarded(Form1, &TForm1::DragCancelled, this, &TForm2::MapViewDragCancelled);
     }
-}
-
-bool TForm2::SaveCatalogue() {
-    if (CatalogueUnreadable) return false;
-    return SaveTextList(CatalogueLines, CataloguePath);
-}
-
-bool TForm2::SaveMap() {
-    if (MapUnreadable) return false;
-    return SaveTextList(MapLines, CurrentMapPath);
 }
 
 void TForm2::FormCreate() {

@@ -59,16 +59,42 @@ public:
     // says why): it is then never replaced in this run.
     bool CatalogueUnreadable = false;
     ReadProblem CatalogueProblem = ReadProblem::HeldByOtherProgram;
-    // Saves CatalogueLines unless the catalogue was not read whole.
-    bool SaveCatalogue();
+    // A change of the catalogue, made to CatalogueLines and ComboBox1 and
+    // still to be made to the file: another copy may have changed the file,
+    // so each change is applied to the file as it is when it is written.
+    struct CatalogueChange {
+        bool Add;          // add Name at the end, or delete it
+        std::string Name;
+        size_t Rank = 0;   // deleting: which of the lines named Name, from 0
+    };
+    std::vector<CatalogueChange> UnsavedCatalogueChanges;
+    // Makes the change to the catalogue file together with every earlier one
+    // that could not be written; says why when the file is not written.
+    bool ChangeCatalogueOrSay(CatalogueChange change);
 
     // Set by an opening that did not read its map file whole (MapProblem
     // says why): the editing commands must not write its path until an
     // opening reads it whole.
     bool MapUnreadable = false;
     ReadProblem MapProblem = ReadProblem::HeldByOtherProgram;
-    // Saves MapLines to CurrentMapPath unless the map was not read whole.
-    bool SaveMap();
+    // The name the current map was opened under, and what its file held then
+    // (or at our last save of it), to notice another program's save.
+    std::string CurrentMapName;
+    TextFileStamp MapStamp;
+    // The lines after one the opening stopped at: not placed, but written back
+    // as they were read, in their place after line MapTailAt - 1.
+    TextList MapTail;
+    size_t MapTailAt = 0;
+
+    // Line i of MapLines, item i of ListBox1 and tile i of Tiles are one
+    // picture; these keep the three in step.
+    PictureTile* TileOf(int i) const;  // null when row i does not exist or has no tile
+    void ShowLastRow(const QString& item);  // the item and tile of the last line
+    void RemoveRow(int i);
+    // Writes the map and says why when it is not written. Another program's
+    // save since ours is asked about; the answer may open the map again.
+    enum class MapSave { Saved, NotSaved, Reopened };
+    MapSave SaveMapOrSay();
     // Pictures read ahead by the opening in progress, for LoadTilePicture.
     PictureDecoder* OpeningPictures = nullptr;
 

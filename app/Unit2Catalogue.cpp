@@ -2,19 +2,18 @@
 // and the map selector together; no map file is made, deleted or opened.
 #include "app/Unit2.h"
 
-#include "app/refusedsave.h"
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
 #include "platform/text1251.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 void TForm2::Button24Click() {
     const std::string name = InputValue("", Text1251("Введите название карты:"), Text1251("Карта"));
     if (name.empty()) return;
     CatalogueLines.push_back(name);
-    const bool refused = !SaveCatalogue() && CatalogueUnreadable;
     // Qt selects the first item put into an empty selector; the selection
     // and the typed text must stay as they were.
     const int index = ComboBox1->currentIndex();
@@ -24,7 +23,7 @@ void TForm2::Button24Click() {
         ComboBox1->setCurrentIndex(index);
         ComboBox1->setEditText(text);
     }
-    if (refused) TellCatalogueNotSaved(CataloguePath, CatalogueProblem);
+    ChangeCatalogueOrSay({true, name, 0});
 }
 
 void TForm2::Button25Click() {
@@ -32,8 +31,11 @@ void TForm2::Button25Click() {
     if (index < 0) return;
     const std::string name = FromQString(ComboBox1->itemText(index));
     if (AskYesNo("", Text1251("Вы хотите удалить \"") + name + "\"?") != 1) return;
+    // Which of the lines of that name it is, for the file as another copy
+    // may have left it.
+    const auto before = CatalogueLines.begin() + std::min(std::ptrdiff_t(index), std::ptrdiff_t(CatalogueLines.size()));
+    const auto rank = size_t(std::count(CatalogueLines.begin(), before, name));
     DeleteTextLine(CatalogueLines, index);
-    const bool refused = !SaveCatalogue() && CatalogueUnreadable;
     // The selector keeps its text with nothing selected, so a second press
     // cannot delete the next name unasked and the text still names the map
     // that is shown.
@@ -41,5 +43,5 @@ void TForm2::Button25Click() {
     ComboBox1->removeItem(index);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(text);
-    if (refused) TellCatalogueNotSaved(CataloguePath, CatalogueProblem);
+    ChangeCatalogueOrSay({false, name, rank});
 }

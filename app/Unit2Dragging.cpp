@@ -6,6 +6,8 @@
 #include "app/draghint.h"
 #include "app/listselection.h"
 #include "app/picturetile.h"
+#include "lib/textfields.h"
+#include "platform/text1251.h"
 #include "platform/radiogroup.h"
 
 #include <QFontMetrics>
@@ -25,9 +27,8 @@ int TForm2::PictureIndexAt(QPoint clientPoint) const {
     const PictureTile* tile = Form1->TileAt(clientPoint);
     if (!tile) return -1;
     // Tiles are made in file order, so the view's topmost is the last in the list.
-    const size_t count = std::min({Tiles.size(), MapLines.size(), size_t(ListBox1->count())});
-    for (size_t i = count; i-- > 0;)
-        if (Tiles[i] == tile) return int(i);
+    for (int i = int(std::min(Tiles.size(), MapLines.size())); i-- > 0;)
+        if (TileOf(i) == tile) return i;
     return -1;
 }
 
@@ -77,7 +78,7 @@ void TForm2::ApplyDragStep(TileDrag::Kind kind, QPoint step) {
     }
     // The drag follows its picture only while that picture stays selected.
     const int i = Drag.Index();
-    if (SelectedIndex(ListBox1) != i || size_t(i) >= Tiles.size() || !Tiles[size_t(i)]) {
+    if (SelectedIndex(ListBox1) != i || !TileOf(i)) {
         EndDrag();
         return;
     }
@@ -86,14 +87,17 @@ void TForm2::ApplyDragStep(TileDrag::Kind kind, QPoint step) {
 
 void TForm2::ShowDragHint(QPoint globalPoint) {
     const int i = Drag.Index();
-    if (i < 0 || size_t(i) >= Tiles.size() || !Tiles[size_t(i)] || i >= ListBox1->count()) {
+    const PictureTile* tile = TileOf(i);
+    if (!tile) {
         if (DragHintWindow) DragHintWindow->hide();
         return;
     }
     if (!DragHintWindow) DragHintWindow = new DragHint(this);
-    const QPoint saved = SavedPosition(Tiles[size_t(i)]);
+    const QPoint saved = SavedPosition(tile);
+    // The name that saving would store with the position.
     const QString name = QFontMetrics(DragHintWindow->font())
-                             .elidedText(ListBox1->item(i)->text(), Qt::ElideMiddle, kHintNameWidth);
+                             .elidedText(ToQString(ExtractField(MapLines[size_t(i)], 1, '|')), Qt::ElideMiddle,
+                                         kHintNameWidth);
     DragHintWindow->ShowAt(QStringLiteral("%1\nx = %2, y = %3").arg(name).arg(saved.x()).arg(saved.y()), globalPoint);
 }
 
@@ -103,8 +107,8 @@ void TForm2::EndDrag() {
 }
 
 void TForm2::ListBox1DblClick(int row) {
-    if (row < 0 || size_t(row) >= Tiles.size() || !Tiles[size_t(row)]) return;
-    const PictureTile* tile = Tiles[size_t(row)];
+    const PictureTile* tile = TileOf(row);
+    if (!tile) return;
     Form1->UpdateScrollRange();
     const QSize visible = Form1->viewport()->size();
     const QPoint corner(tile->Left(), tile->Top());

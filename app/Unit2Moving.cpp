@@ -4,8 +4,8 @@
 #include "app/Unit1.h"
 #include "app/listselection.h"
 #include "app/picturetile.h"
-#include "app/refusedsave.h"
 #include "app/wrap32.h"
+#include "lib/textfields.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
 
@@ -46,25 +46,26 @@ void TForm2::StepButtonClick(int index) {
 }
 
 void TForm2::MoveSelectedTile(int dx, int dy) {
-    const int i = SelectedIndex(ListBox1);
-    if (i < 0 || size_t(i) >= Tiles.size()) return;
-    Shift(Tiles[size_t(i)], dx, dy);
+    Shift(TileOf(SelectedIndex(ListBox1)), dx, dy);
 }
 
 void TForm2::MoveField(int dx, int dy) {
     FieldOffset = QPoint(Add32(FieldOffset.x(), dx), Add32(FieldOffset.y(), dy));
-    for (size_t i = 0; i < MapLines.size() && i < Tiles.size(); ++i) Shift(Tiles[i], dx, dy);
+    for (int i = 0; size_t(i) < MapLines.size(); ++i) Shift(TileOf(i), dx, dy);
 }
 
 void TForm2::Button19Click() {
     const int i = SelectedIndex(ListBox1);
-    if (i < 0 || size_t(i) >= Tiles.size() || size_t(i) >= MapLines.size() || !Tiles[size_t(i)]) return;
-    const QPoint position = SavedPosition(Tiles[size_t(i)]);
-    const std::string name = FromQString(ListBox1->item(i)->text());
+    const PictureTile* tile = TileOf(i);
+    if (!tile) return;
+    const QPoint position = SavedPosition(tile);
+    // The picture's name is the line's first field, also for a line added
+    // with its position: the new position replaces the old one.
+    const std::string name = ExtractField(MapLines[size_t(i)], 1, '|');
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "|%d|%d", position.x(), position.y());
     MapLines[size_t(i)] = name + numbers;
-    if (!SaveMap() && MapUnreadable) TellMapNotSaved(CurrentMapPath, MapProblem);
+    SaveMapOrSay();
 }
 
 QPoint TForm2::SavedPosition(const PictureTile* tile) const {

@@ -3,6 +3,8 @@
 #include "app/Unit2.h"
 
 #include "app/Unit1.h"
+#include "app/filenotices.h"
+#include "app/mapfilepath.h"
 #include "app/openingballoon.h"
 #include "app/picturedecoder.h"
 #include "app/picturepath.h"
@@ -47,9 +49,11 @@ void TForm2::Button26Click() {
     if (name.empty()) return;
     Tiles.clear();
     Form1->DestroyAllTiles();
-    CurrentMapPath = ProgramFolder() + kPathSeparator + name + ".txt";
+    CurrentMapName = name;
+    CurrentMapPath = MapFilePath(name);
     TextListRead how = TextListRead::Whole;
-    LoadTextList(MapLines, CurrentMapPath, how);
+    LoadTextList(MapLines, CurrentMapPath, how, MapStamp);
+    MapTail.clear();
     ListBox1->clear();
     FieldOffset = QPoint(0, 0);
     const std::optional<ReadProblem> problem = ProblemOf(how);
@@ -88,12 +92,14 @@ void TForm2::Button26Click() {
         Form1->LoadVisiblePixels();
     } catch (...) {
         // A coordinate beyond 64 bits ends the opening at line i; what was
-        // made stays. Keep line, item and tile in step, and the file as it
-        // is: an edit saved now would be made against a half-read map.
-        MapLines.resize(i + 1);
-        Tiles.resize(i + 1);
-        MapUnreadable = true;
-        MapProblem = ReadProblem::BadLine;
+        // made stays. Line, item and tile stay in step; the lines not placed
+        // are kept aside and saved back as they were read.
+        if (i < count) {
+            MapTail.assign(MapLines.begin() + std::ptrdiff_t(i) + 1, MapLines.end());
+            MapTailAt = i + 1;
+            MapLines.resize(i + 1);
+            Tiles.resize(i + 1);
+        }
         throw;
     }
 }

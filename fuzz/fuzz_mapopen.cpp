@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -88,11 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextListRead how = TextListRead::Whole;
     FUZZ_CHECK(LoadTextList(lines, g_mapPath, how));
     if (g_errors.empty()) FUZZ_CHECK(Form2->MapLines == lines);
+    // Lines the opening did not place are kept aside, so a save writes them all.
+    TextList kept = Form2->MapLines;
+    kept.insert(kept.begin() + std::ptrdiff_t(std::min(Form2->MapTailAt, kept.size())), Form2->MapTail.begin(),
+                Form2->MapTail.end());
+    FUZZ_CHECK(kept == lines);
     // A map read short says so once, before its pictures, and is not written
-    // until it opens whole; so is one the opening stopped in.
+    // until it opens whole.
     const size_t notices = how == TextListRead::Whole ? 0 : 1;
     if (notices) FUZZ_CHECK(!g_boxes.empty() && g_boxes[0].rfind(Text1251("Карта прочитана не полностью:"), 0) == 0);
-    FUZZ_CHECK(Form2->MapUnreadable == (notices || !g_errors.empty()));
+    FUZZ_CHECK(Form2->MapUnreadable == (notices != 0));
     for (size_t i = notices; i < g_boxes.size(); ++i)
         FUZZ_CHECK(g_boxes[i].rfind(Text1251("Нет файла изображения:"), 0) == 0);
     FUZZ_CHECK(g_boxes.size() <= items + notices);

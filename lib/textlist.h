@@ -3,6 +3,8 @@
 // through it, as 1251 lines, with retries while another copy of the program
 // holds the file.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,29 @@ enum class TextListRead {
     NotOpenable,   // no plain file, or it could not be opened: the list is unchanged
 };
 
-// True for the loads that replaced the list by what was read.
-constexpr bool WasRead(TextListRead how) {
-    return how == TextListRead::Whole || how == TextListRead::StoppedAtZero || how == TextListRead::ReadFailed;
-}
+// Why a save did not write the file; the file is then as it was.
+enum class TextListWrite {
+    Written,
+    Held,            // another program held it through every retry
+    ReadOnlyFile,    // the file is read-only, or the user may not write it
+    ReadOnlyFolder,  // its folder lets no file be made or renamed
+    FolderMissing,   // its folder is not there (removed or renamed)
+    NotAFile,        // a folder, a FIFO or a device stands in its place
+    BadName,         // the name cannot name a file
+    DiskFull,        // no room for the new text
+    Failed,          // any other error of the system
+    Changed,         // the file is no longer what it was when read (SaveTextListIfUnchanged)
+    NotWhole,        // the file as it is now cannot be read whole (ChangeTextFile)
+};
+
+// What a file held when it was last read or written by us: enough to tell
+// whether anyone has changed it since.
+struct TextFileStamp {
+    bool Exists = false;
+    uint64_t Size = 0;
+    uint64_t Hash = 0;
+    bool operator==(const TextFileStamp&) const = default;
+};
 
 // Replaces the list by the lines of the file. A missing file empties the list
 // and gives false; a file that cannot be opened (held by another program
@@ -32,10 +53,31 @@ constexpr bool WasRead(TextListRead how) {
 // is taken and the result is true, and `how` tells that it is not all.
 bool LoadTextList(TextList& list, const std::string& path, TextListRead& how);
 bool LoadTextList(TextList& list, const std::string& path);
+// The same, also giving the stamp of the bytes that were read.
+bool LoadTextList(TextList& list, const std::string& path, TextListRead& how, TextFileStamp& stamp);
 
 // Replaces the file by the lines, each ending in CR LF. The old file stays
 // untouched unless the whole new text was written.
 bool SaveTextList(const TextList& list, const std::string& path);
+bool SaveTextList(const TextList& list, const std::string& path, TextListWrite& how);
+
+// A save that first checks, under the file's lock, that the file still holds
+// what stamp says; otherwise nothing is written and `how` is Changed. On
+// success stamp becomes that of the text written.
+bool SaveTextListIfUnchanged(const TextList& list, const std::string& path, TextFileStamp& stamp,
+                             TextListWrite& how);
+
+// Reads the file as it is now under its lock, lets change edit its lines
+// (exists is false when there is no file yet, the lines then empty) and
+// writes the result, all while no other copy can write the file in between.
+// A file that cannot be read whole now is not written (NotWhole).
+bool ChangeTextFile(const std::string& path, const std::function<void(TextList& lines, bool exists)>& change,
+                    TextListWrite& how);
+
+// The file a text-list path names on disk: the name as written when it names
+// a file (so '?' and '*' are plain letters of a name), otherwise the file
+// whose name differs only in case; empty when there is neither.
+std::string TextFileOnDisk(const std::string& path);
 
 void DeleteTextLine(TextList& list, long long index);
 std::string GetTextLine(const TextList& list, long long index);

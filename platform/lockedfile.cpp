@@ -51,6 +51,26 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Why an operation on a file's folder or name failed, from the system's error.
+AtomicFileWriter::Refusal ReasonOf(int error) {
+    using Refusal = AtomicFileWriter::Refusal;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return Refusal::ReadOnlyFolder;
+    case ENOENT:
+    case ENOTDIR: return Refusal::FolderMissing;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Refusal::DiskFull;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return Refusal::BadName;
+    case ELOOP: return Refusal::NotAFile;
+    default: return Refusal::Failed;
+    }
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Temporary files are ".zv-" + six letters or digits + ".tmp", the same
@@ -194,49 +214,53 @@ void PauseBeforeRetry() { std::this_thread::sleep_for(std::chrono::milliseconds(
 
 bool AtomicFileWriter::Begin(const std::string& path1251, int attempts, OtherInPlace other) {
     for (int attempt = 1; !TryBegin(path1251, other); ++attempt) {
-        if (attempt >= attempts) return false;
+        // A read-only file, a missing folder and the like stay as they are
+        // for every try; only a held file or an odd failure may pass.
+        if (attempt >= attempts || (refusal_ != Refusal::Held && refusal_ != Refusal::Failed)) return false;
         PauseBeforeRetry();
     }
     return true;
 }
 
+bool AtomicFileWriter::Refuse(Refusal why) {
+    Discard();
+    refusal_ = why;
+    return false;
+}
+
 bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other) {
     Discard();
     failed_ = false;
+    refusal_ = Refusal::None;
     target_ = ToUtf8(path1251);
-    if (target_.empty() || target_.back() == '/') return false;
+    if (target_.empty() || target_.back() == '/') return Refuse(Refusal::BadName);
     target_ = FollowLinks(target_);
-    if (target_.empty()) return false;
+    if (target_.empty()) return Refuse(Refusal::NotAFile);
 
     // Lock the file that is there now. Between our open and our lock another
     // copy may have replaced it; then the lock guards nothing and we try again.
     lockFd_ = open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // a FIFO must not block us
     if (lockFd_ >= 0) {
         struct stat locked {}, current {};
-        if (fstat(lockFd_, &locked) != 0 || S_ISDIR(locked.st_mode)) {
-            Discard();
-            return false;
-        }
+        if (fstat(lockFd_, &locked) != 0) return Refuse(Refusal::Failed);
+        if (S_ISDIR(locked.st_mode)) return Refuse(Refusal::NotAFile);
         if (!S_ISREG(locked.st_mode)) {
-            if (other == OtherInPlace::Refuse) {
-                Discard();
-                return false;
-            }
+            if (other == OtherInPlace::Refuse) return Refuse(Refusal::NotAFile);
             close(lockFd_);  // no file there to share or to keep
             lockFd_ = -1;
         } else if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0 || stat(target_.c_str(), &current) != 0 ||
                    !SameFile(locked, current)) {
-            Discard();
-            return false;
+            return Refuse(Refusal::Held);
+        } else if ((locked.st_mode & 0222) == 0 || faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+            // The user protected it, and root passes the permission test.
+            return Refuse(Refusal::ReadOnlyFile);
         }
     } else if (errno != ENOENT) {
-        return false;
+        // The file is there but we may not open it: nothing about its folder.
+        return Refuse(errno == EACCES || errno == EPERM ? Refusal::Failed : ReasonOf(errno));
     }
 
-    if (!CreateTemporary()) {
-        Discard();
-        return false;
-    }
+    if (!CreateTemporary()) return Refuse(ReasonOf(errno));
     RemoveAbandonedTemporaries(FolderOf(target_), temporary_);
     // The new file keeps the old one's permissions; a new one gets the usual ones.
     struct stat old {};
@@ -251,15 +275,28 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other)
 }
 
 bool AtomicFileWriter::Write(const char* data, size_t size) {
-    if (tempFd_ < 0 || failed_ || !WriteAll(tempFd_, data, size)) failed_ = true;
+    if (tempFd_ < 0 || failed_) {
+        failed_ = true;
+    } else if (!WriteAll(tempFd_, data, size)) {
+        failed_ = true;
+        const int error = errno;
+        refusal_ = error == 0 || ReasonOf(error) == Refusal::DiskFull ? Refusal::DiskFull : Refusal::Failed;
+    }
     return !failed_;
 }
 
 bool AtomicFileWriter::Commit() {
-    if (tempFd_ < 0 || failed_ || WriterSystemCalls().Sync(tempFd_) != 0 ||
-        rename(temporary_.c_str(), target_.c_str()) != 0) {
-        Discard();
-        return false;
+    if (tempFd_ < 0 || failed_) {
+        const Refusal why = refusal_ == Refusal::None ? Refusal::Failed : refusal_;
+        return Refuse(why);
+    }
+    if (WriterSystemCalls().Sync(tempFd_) != 0) {
+        const int error = errno;
+        return Refuse(ReasonOf(error) == Refusal::DiskFull ? Refusal::DiskFull : Refusal::Failed);
+    }
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        return Refuse(ReasonOf(error));
     }
     temporary_.clear();  // that name is gone: the file is the target now
     // Make the rename itself durable before anyone is told it happened.
@@ -270,4 +307,18 @@ bool AtomicFileWriter::Commit() {
     }
     Discard();  // releases the locks on the new file and on the replaced one
     return true;
+}
+
+bool AtomicFileWriter::ReadOld(std::string& bytes) const {
+    bytes.clear();
+    if (lockFd_ < 0) return true;
+    std::string piece(size_t(1) << 16, '\0');
+    for (off_t offset = 0;;) {
+        const ssize_t got = pread(lockFd_, piece.data(), piece.size(), offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(piece, 0, size_t(got));
+        offset += got;
+    }
 }

@@ -67,6 +67,19 @@ public:
     // device) stands at the path: leave it and fail, or put the file there.
     enum class OtherInPlace { Refuse, Replace };
 
+    // Why the last TryBegin, Write or Commit failed, for the user to be told.
+    enum class Refusal {
+        None,
+        Held,            // another copy holds the file
+        ReadOnlyFile,    // the file is read-only (no write bit) or the user may not write it
+        ReadOnlyFolder,  // no file can be made or renamed in its folder
+        FolderMissing,   // its folder is not there (removed, renamed, a file in its way)
+        NotAFile,        // a folder, a FIFO, a device or a loop of links in its place
+        BadName,         // the name cannot name a file
+        DiskFull,        // no room for the new text
+        Failed,          // any other error of the system
+    };
+
     AtomicFileWriter() = default;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -74,10 +87,11 @@ public:
 
     // Locks the existing file (if any) exclusively without waiting and opens
     // a temporary file beside it. False when either is refused. A folder in
-    // the file's place is always refused.
+    // the file's place is always refused, and so is a read-only file, as
+    // Windows refuses to open one for writing.
     bool TryBegin(const std::string& path1251, OtherInPlace other = OtherInPlace::Refuse);
     // TryBegin up to attempts times, pausing between tries while another copy
-    // holds the file.
+    // holds the file; a refusal that no retry changes ends it at once.
     bool Begin(const std::string& path1251, int attempts, OtherInPlace other = OtherInPlace::Refuse);
     // Every byte is written or the failure is remembered; Commit then refuses.
     // False once anything has failed.
@@ -85,14 +99,23 @@ public:
     // Flushes the new text and renames it over the old file. False leaves the
     // old file exactly as it was.
     bool Commit();
+    Refusal LastRefusal() const { return refusal_; }
+
+    // While begun: the bytes of the file being replaced, as they are now,
+    // read through the lock (empty when there is no file yet). False when
+    // reading fails.
+    bool ReadOld(std::string& bytes) const;
+    bool HasOld() const { return lockFd_ >= 0; }
 
 private:
     void Discard();
     bool CreateTemporary();
+    bool Refuse(Refusal why);
 
     std::string target_;     // UTF-8
     std::string temporary_;  // UTF-8
     int lockFd_ = -1;
     int tempFd_ = -1;
     bool failed_ = false;
+    Refusal refusal_ = Refusal::None;
 };

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <linux/fs.h>
@@ -129,6 +130,8 @@ struct SaveFault {
     rlim_t Limit;   // file-size limit in bytes; RLIM_INFINITY for none
     bool ReadOnly;  // the folder cannot be written
     bool Saved;     // what the save must report
+    TextListWrite Why;
+    bool ReadOnlyFile = false;  // the file's write bits taken away
 };
 
 void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.Name; }
@@ -145,6 +148,10 @@ TEST_P(StoreSaveFault, TheOldFileStaysWholeAndTheNextSaveWritesTheChange) {
     WriteBytes(path, old);
     const TextList lines = LongMap();
     bool saved = false;
+    TextListWrite why = TextListWrite::Failed;
+    struct stat before {};
+    ASSERT_EQ(stat(ToUtf8(path).c_str(), &before), 0);
+    if (fault.ReadOnlyFile) chmod(ToUtf8(path).c_str(), 0444);
     {
         std::unique_ptr<ReadOnlyFolder> readOnly;
         if (fault.ReadOnly) {
@@ -153,9 +160,17 @@ TEST_P(StoreSaveFault, TheOldFileStaysWholeAndTheNextSaveWritesTheChange) {
         }
         std::unique_ptr<FileSizeLimit> full;
         if (fault.Limit != RLIM_INFINITY) full = std::make_unique<FileSizeLimit>(fault.Limit);
-        saved = SaveTextList(lines, path);
+        saved = SaveTextList(lines, path, why);
     }
     EXPECT_EQ(saved, fault.Saved);
+    EXPECT_EQ(why, fault.Why);
+    struct stat after {};
+    ASSERT_EQ(stat(ToUtf8(path).c_str(), &after), 0);
+    if (!fault.Saved) EXPECT_EQ(after.st_ino, before.st_ino) << "the old file was replaced";
+    if (fault.ReadOnlyFile) {
+        EXPECT_EQ(after.st_mode & 07777, 0444u);
+        chmod(ToUtf8(path).c_str(), 0644);
+    }
     TextList read;
     ASSERT_TRUE(LoadTextList(read, path));
     if (fault.Saved) {
@@ -175,14 +190,15 @@ const rlim_t kPiece = TextListStore::kPieceSize;
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StoreSaveFault,
-    ::testing::Values(SaveFault{"disk_full", 0, false, false},
-                      SaveFault{"one_byte_left", 1, false, false},
-                      SaveFault{"room_for_less_than_a_piece", kPiece - 1, false, false},
-                      SaveFault{"room_for_one_piece", kPiece, false, false},
-                      SaveFault{"full_inside_the_second_piece", kPiece + 1000, false, false},
-                      SaveFault{"one_byte_short", kLongMapSize - 1, false, false},
-                      SaveFault{"room_for_exactly_the_text", kLongMapSize, false, true},
-                      SaveFault{"read_only_folder", RLIM_INFINITY, true, false}),
+    ::testing::Values(SaveFault{"disk_full", 0, false, false, TextListWrite::DiskFull},
+                      SaveFault{"one_byte_left", 1, false, false, TextListWrite::DiskFull},
+                      SaveFault{"room_for_less_than_a_piece", kPiece - 1, false, false, TextListWrite::DiskFull},
+                      SaveFault{"room_for_one_piece", kPiece, false, false, TextListWrite::DiskFull},
+                      SaveFault{"full_inside_the_second_piece", kPiece + 1000, false, false, TextListWrite::DiskFull},
+                      SaveFault{"one_byte_short", kLongMapSize - 1, false, false, TextListWrite::DiskFull},
+                      SaveFault{"room_for_exactly_the_text", kLongMapSize, false, true, TextListWrite::Written},
+                      SaveFault{"read_only_folder", RLIM_INFINITY, true, false, TextListWrite::ReadOnlyFolder},
+                      SaveFault{"read_only_file", RLIM_INFINITY, false, false, TextListWrite::ReadOnlyFile, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Places where no file can be: the store gives up at once or after its retries.
@@ -197,7 +213,9 @@ TEST(StoreNoPlace, PathsThatCannotHoldAFileFailWithoutMakingAnything) {
 
     for (const std::string& path : {underAFile, removed}) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(SaveTextList({"new"}, path));
+        TextListWrite why = TextListWrite::Written;
+        EXPECT_FALSE(SaveTextList({"new"}, path, why));
+        EXPECT_EQ(why, TextListWrite::FolderMissing);
         TextList lines = {"before"};
         EXPECT_FALSE(LoadTextList(lines, path));
         EXPECT_TRUE(lines.empty());  // as for any missing file
@@ -229,7 +247,9 @@ TEST(StoreNoPlace, AFifoOrAFolderInPlaceOfTheMapIsNeitherReadNorReplacedAndNothi
     for (const std::string& path : {fifo, directory}) {
         SCOPED_TRACE(path);
         bool saved = true, loaded = true;
-        EXPECT_TRUE(FinishesWithoutHanging([&] { saved = SaveTextList({"new"}, path); }, fifo));
+        TextListWrite why = TextListWrite::Written;
+        EXPECT_TRUE(FinishesWithoutHanging([&] { saved = SaveTextList({"new"}, path, why); }, fifo));
+        EXPECT_EQ(why, TextListWrite::NotAFile);
         EXPECT_TRUE(FinishesWithoutHanging([&] {
             TextList lines;
             loaded = LoadTextList(lines, path);
@@ -296,60 +316,149 @@ protected:
     std::vector<QString> errors;
 };
 
-enum class Fault { DiskFull, ReadOnlyFolder, HeldByAnotherCopy, FolderRemoved };
+enum class Fault {
+    DiskFull,
+    ReadOnlyFolder,
+    HeldByAnotherCopy,
+    FolderRemoved,
+    FolderRenamed,
+    ReadOnlyFile,
+    FifoInPlace,
+};
 
 struct ProgramFault {
     const char* Name;
     Fault Kind;
+    const char* Cause = "";  // words of the reason the user is told
 };
 
 void PrintTo(const ProgramFault& fault, std::ostream* out) { *out << fault.Name; }
 
-class SavingCoordinates : public ProgramFaults, public ::testing::WithParamInterface<ProgramFault> {};
+// Types text into the next prompt and presses its OK button.
+void AnswerPrompt(const char* text) {
+    OnNextModal([text](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>()->setText(QString::fromUtf8(text));
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK")) button->click();
+    });
+}
 
-// The map file stays as it was and nobody is told (the store's result is not
-// looked at); the change stays in memory and the next save that can write
-// writes it, with everything else the editor holds.
-TEST_P(SavingCoordinates, AFailedSaveLeavesTheFileAndTheNextOneWritesTheChange) {
+// The file a command writes, the command, and what the file holds after it
+// ran once refused and once more when the fault is gone.
+struct SavedFile {
+    const char* Name;
+    std::string (*Path)(const MapWorld&);
+    void (*Command)(int round);
+    const char* Head;
+    const char* Afterwards;
+};
+
+void PrintTo(const SavedFile& file, std::ostream* out) { *out << file.Name; }
+
+const SavedFile kSavedFiles[] = {
+    {"map", [](const MapWorld& world) { return world.MapPath("m"); },
+     [](int) {
+         Form2->ListBox1->setCurrentRow(0);
+         Form2->StepButtons[9]->click();
+         Form2->Button19->click();
+     },
+     "Изменение не записано в карту:\r", "river|140|40\r\nlake|5|6\r\n"},
+    {"catalogue", [](const MapWorld& world) { return world.folder.File(Text1251("Список карт.txt")); },
+     [](int round) {
+         AnswerPrompt(round == 0 ? "second" : "third");
+         Form2->Button24->click();
+     },
+     "Изменение не записано в список карт:\r", "m\r\nsecond\r\nthird\r\n"},
+};
+
+class FailedSaves : public ProgramFaults, public ::testing::WithParamInterface<std::tuple<SavedFile, ProgramFault>> {};
+
+// A save that the file or its folder refuses is told once, naming the file
+// and why; the file stays as it was, and the change stays in the editor, so
+// the next save that can write writes it, with everything else it holds.
+TEST_P(FailedSaves, AreToldOnceAndTheNextSaveWritesTheChange) {
+    const auto& [file, fault] = GetParam();
     const std::string folder = world.folder.Path();
+    const std::string path = file.Path(world);
+    const std::string before = ReadBytes(path);
+    const std::string moved = folder + "-moved";
+    struct stat old {};
+    ASSERT_EQ(stat(ToUtf8(path).c_str(), &old), 0);
     {
         std::unique_ptr<FileSizeLimit> full;
         std::unique_ptr<ReadOnlyFolder> readOnly;
         std::unique_ptr<HeldByAnotherCopy> held;
-        switch (GetParam().Kind) {
-            case Fault::DiskFull: full = std::make_unique<FileSizeLimit>(5); break;
+        switch (fault.Kind) {
+            case Fault::DiskFull: full = std::make_unique<FileSizeLimit>(2); break;
             case Fault::ReadOnlyFolder:
                 readOnly = std::make_unique<ReadOnlyFolder>(folder);
                 if (!readOnly->Effective()) GTEST_SKIP() << "no way to make a folder read-only here";
                 break;
-            case Fault::HeldByAnotherCopy: held = std::make_unique<HeldByAnotherCopy>(world.MapPath("m")); break;
+            case Fault::HeldByAnotherCopy: held = std::make_unique<HeldByAnotherCopy>(path); break;
             case Fault::FolderRemoved:
                 ASSERT_TRUE(QDir(QString::fromStdString(ToUtf8(folder))).removeRecursively());
                 break;
+            case Fault::FolderRenamed: ASSERT_EQ(rename(ToUtf8(folder).c_str(), ToUtf8(moved).c_str()), 0); break;
+            case Fault::ReadOnlyFile: ASSERT_EQ(chmod(ToUtf8(path).c_str(), 0444), 0); break;
+            case Fault::FifoInPlace:
+                ASSERT_EQ(unlink(ToUtf8(path).c_str()), 0);
+                ASSERT_EQ(mkfifo(ToUtf8(path).c_str(), 0644), 0);
+                break;
         }
-        MoveAndSave();
-        EXPECT_EQ(Form2->MapLines[0], "river|130|40");
-        if (GetParam().Kind == Fault::FolderRemoved) {
-            EXPECT_FALSE(Exists(folder)) << "the save made the removed folder again";
-            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToUtf8(folder))));
-        } else {
-            EXPECT_EQ(ReadBytes(world.MapPath("m")), original);
+        file.Command(0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].find(Text1251(file.Head) + path + "\r"), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(Text1251(fault.Cause)), std::string::npos) << boxes[0];
+        switch (fault.Kind) {
+            case Fault::FolderRemoved:
+                EXPECT_FALSE(Exists(folder)) << "the save made the removed folder again";
+                break;
+            case Fault::FolderRenamed: EXPECT_FALSE(Exists(folder)); break;
+            case Fault::FifoInPlace: break;
+            default: {
+                EXPECT_EQ(ReadBytes(path), before);
+                struct stat now {};
+                ASSERT_EQ(stat(ToUtf8(path).c_str(), &now), 0);
+                EXPECT_EQ(now.st_ino, old.st_ino) << "the file was replaced";
+                EXPECT_EQ(now.st_mode & 0777, fault.Kind == Fault::ReadOnlyFile ? 0444u : old.st_mode & 0777);
+            }
         }
     }
-    EXPECT_TRUE(boxes.empty());
+    // The fault goes: the file as it was is back.
+    switch (fault.Kind) {
+        case Fault::FolderRemoved:
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ToUtf8(folder))));
+            WriteBytes(path, before);
+            break;
+        case Fault::FolderRenamed: ASSERT_EQ(rename(ToUtf8(moved).c_str(), ToUtf8(folder).c_str()), 0); break;
+        case Fault::ReadOnlyFile: chmod(ToUtf8(path).c_str(), 0644); break;
+        case Fault::FifoInPlace:
+            unlink(ToUtf8(path).c_str());
+            WriteBytes(path, before);
+            break;
+        default: break;
+    }
+    boxes.clear();
+    file.Command(1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_TRUE(errors.empty());
-    MoveAndSave();
-    EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|140|40\r\nlake|5|6\r\n");
-    EXPECT_TRUE(Entries(folder).contains(QStringLiteral("m.txt")));
+    EXPECT_EQ(ReadBytes(path), file.Afterwards);
     for (const QString& entry : Entries(folder)) EXPECT_FALSE(entry.startsWith('.')) << entry.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SavingCoordinates,
-                         ::testing::Values(ProgramFault{"disk_full", Fault::DiskFull},
-                                           ProgramFault{"read_only_folder", Fault::ReadOnlyFolder},
-                                           ProgramFault{"held_by_another_copy", Fault::HeldByAnotherCopy},
-                                           ProgramFault{"folder_removed", Fault::FolderRemoved}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedSaves,
+    ::testing::Combine(::testing::ValuesIn(kSavedFiles),
+                       ::testing::Values(ProgramFault{"disk_full", Fault::DiskFull, "места"},
+                                         ProgramFault{"read_only_folder", Fault::ReadOnlyFolder, "В папку файла нельзя"},
+                                         ProgramFault{"held_by_another_copy", Fault::HeldByAnotherCopy, "занят другой"},
+                                         ProgramFault{"folder_removed", Fault::FolderRemoved, "Папки этого файла нет"},
+                                         ProgramFault{"folder_renamed", Fault::FolderRenamed, "Папки этого файла нет"},
+                                         ProgramFault{"read_only_file", Fault::ReadOnlyFile, "только для чтения"},
+                                         ProgramFault{"fifo_in_place", Fault::FifoInPlace, "не обычный файл"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+    });
 
 TEST_F(ProgramFaults, TheProgramFolderRemovedWhileRunning) {
     const std::string folder = world.folder.Path();

@@ -116,15 +116,19 @@ TEST_F(MovingTest, ScrollingBetweenMovesChangesNothingSaved) {
     EXPECT_EQ(Save(1), "lake|5000|3000");
 }
 
-TEST_F(MovingTest, AddedTextWithSeparatorsKeepsItsFields) {
-    // A picture added since the opening lists its whole text.
+TEST_F(MovingTest, APictureAddedWithItsPositionIsSavedAtItsNewPosition) {
+    // A picture added since the opening lists its whole text; saving stores
+    // its name and the new position, which the next opening reads back.
     const std::string text = "lake|1|2|extra";
     Form2->MapLines.push_back(text);
-    Form2->ListBox1->addItem(ToQString(text));
-    Form2->CreateTile(3, text);
+    Form2->ShowLastRow(ToQString(text));
     Form2->ListBox1->setCurrentRow(3);
     Form2->MoveSelectedTile(10, 20);
-    EXPECT_EQ(Save(3), "lake|1|2|extra|11|22");
+    EXPECT_EQ(Save(3), "lake|11|22");
+    EXPECT_EQ(Form2->ListBox1->item(3)->text(), QString::fromStdString(text));
+    world.Open("m");
+    ASSERT_EQ(Form2->Tiles.size(), 4u);
+    EXPECT_EQ(QPoint(world.Tile(3)->Left(), world.Tile(3)->Top()), QPoint(11, 22));
 }
 
 TEST_F(MovingTest, NoSelectionNoMoveNoSave) {

@@ -6,8 +6,10 @@
 #include "app/listselection.h"
 #include "app/openingballoon.h"
 #include "app/picturepath.h"
+#include "lib/messagebox.h"
 #include "lib/textfields.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -224,13 +226,60 @@ TEST_F(OpenMapTest, NumberBeyond64BitsEndsTheOpeningWithTheBalloonGone) {
     ASSERT_EQ(Form2->Tiles.size(), 2u);
     EXPECT_EQ(world.Tile(0)->Left(), 1);
     EXPECT_FALSE(world.Tile(1)->HasPicture());
-    // Half read: nothing may write the file from what was made.
-    const std::string before = ReadBytes(world.MapPath("m"));
-    Form2->ListBox1->setCurrentRow(0);
-    MessageBoxes boxes;  // the save says it was refused
-    Form2->Button19Click();
-    EXPECT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(ReadBytes(world.MapPath("m")), before);
+}
+
+// Every command that writes the map after an opening stopped at a bad number
+// writes the lines it did not place back as they were, in their place.
+TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
+    const TextList map = {"river|1|1", "lake|1|-9223372036854775809", "river|300|300"};
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        TextList stored;
+    };
+    const std::vector<Case> cases = {
+        {"save the bad line's picture, moved", [] {
+             Form2->ListBox1->setCurrentRow(1);
+             Form2->MoveSelectedTile(5, 0);
+             Form2->Button19Click();
+         }, {"river|1|1", "lake|6|0", "river|300|300"}},
+        {"save another picture", [] {
+             Form2->ListBox1->setCurrentRow(0);
+             Form2->MoveSelectedTile(7, 0);
+             Form2->Button19Click();
+         }, {"river|8|1", "lake|1|-9223372036854775809", "river|300|300"}},
+        {"add a picture", [] {
+             OnNextModal([](QWidget* dialog) {
+                 dialog->findChild<QLineEdit*>()->setText(QStringLiteral("river|5|5"));
+                 for (auto* button : dialog->findChildren<QPushButton*>())
+                     if (button->text() == "OK") button->click();
+             });
+             Form2->Button1Click();
+         }, {"river|1|1", "lake|1|-9223372036854775809", "river|300|300", "river|5|5"}},
+        {"delete the first picture", [] {
+             SetMessageBoxSink([](const std::string&, const std::string&, uint8_t) { return uint8_t(1); });
+             Form2->ListBox1->setCurrentRow(0);
+             Form2->Button2Click();
+             SetMessageBoxSink({});
+         }, {"lake|1|-9223372036854775809", "river|300|300"}},
+    };
+    world.Start({"empty"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Map("m", map);
+        world.errors.clear();
+        world.Open("m");
+        ASSERT_EQ(world.errors.size(), 1u);
+        ASSERT_EQ(Form2->ListBox1->count(), 2);
+        MessageBoxes boxes;  // none may come
+        c.command();
+        EXPECT_TRUE(boxes.texts.empty());
+        TextList stored;
+        ASSERT_TRUE(LoadTextList(stored, world.MapPath("m")));
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
+        EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
+    }
 }
 
 TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
@@ -253,7 +302,7 @@ TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
     EXPECT_TRUE(Form2->MapUnreadable);
     // Editing now would write the previous map's lines under this path.
     Form2->MoveField(10, 10);
-    EXPECT_FALSE(Form2->SaveMap());
+    EXPECT_EQ(Form2->SaveMapOrSay(), TForm2::MapSave::NotSaved);
     holder.kill();
     holder.waitForFinished();
     EXPECT_EQ(ReadBytes(world.MapPath("locked")), "river|5|5\r\n");

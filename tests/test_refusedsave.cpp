@@ -1,7 +1,7 @@
 // A map or catalogue not read whole (held, forbidden, cut short at a zero
-// byte, stopped at a bad line) is told once when it is read, and each command
-// whose save a guard then refuses says so once, naming why; the file stays
-// as it was. A save that fails otherwise stays silent, as every save does.
+// byte) is told once when it is read, and each command whose save a guard
+// then refuses says so once, naming why; the file stays as it was until a
+// reading takes it whole.
 #include "mapworld.h"
 
 #include "lib/messagebox.h"
@@ -55,13 +55,13 @@ protected:
     std::vector<std::pair<std::string, uint8_t>> boxes;
 };
 
-struct MapCommand {
+struct Command {
     const char* name;
     std::function<void()> run;
 };
 
 // Every command that writes the current map, on its first picture.
-std::vector<MapCommand> CommandsThatWriteTheMap() {
+std::vector<Command> CommandsThatWriteTheMap() {
     return {
         {"save coordinates", [] {
              Form2->ListBox1->setCurrentRow(0);
@@ -79,92 +79,9 @@ std::vector<MapCommand> CommandsThatWriteTheMap() {
     };
 }
 
-// A coordinate beyond 64 bits stops the opening half way: each command that
-// would write the map says once that it did not, and the file stays.
-TEST_F(RefusedSaves, AHalfReadMapIsNotWrittenAndEachCommandSaysSo) {
-    const TextList lines = {"river|1|1", "river|99999999999999999999|0", "river|3|3"};
-    world.Map("m", lines);
-    world.Map("empty", {});
-    world.Start({"empty", "m"});
-    world.Open("m");
-    ASSERT_EQ(world.errors.size(), 1u);  // the number, in the standard error box
-    const std::string before = ReadBytes(world.MapPath("m"));
-    for (const MapCommand& c : CommandsThatWriteTheMap()) {
-        SCOPED_TRACE(c.name);
-        boxes.clear();
-        c.run();
-        const std::vector<std::string> told = Told();
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].find(Text1251("Изменение не записано в карту:\r") + world.MapPath("m") + "\r"), 0u);
-        EXPECT_NE(told[0].find(Text1251("строка с ошибкой")), std::string::npos);
-        EXPECT_EQ(told[0].find(Text1251("другая программа")), std::string::npos);
-        EXPECT_NE(told[0].find(Text1251("откройте карту снова")), std::string::npos);
-        EXPECT_EQ(ReadBytes(world.MapPath("m")), before);
-    }
-
-    // Mended and opened again, the map is written without a word.
-    world.Map("m", {"river|1|1"});
-    world.Open("m");
-    boxes.clear();
-    Form2->ListBox1->setCurrentRow(0);
-    Form2->Button19->click();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|1|1\r\n");
-}
-
-// A save that fails for another reason (here another copy holds the file)
-// stays as silent as the store keeps it.
-TEST_F(RefusedSaves, AnOrdinaryFailedSaveStaysSilent) {
-    world.Map("m", {"river|1|1"});
-    world.Start({"m"});
-    QProcess holder;
-    holder.start(QString::fromStdString(HelperProcessPath()),
-                 {QStringLiteral("hold"), QString::fromStdString(ToUtf8(world.MapPath("m"))), QStringLiteral("30")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    Form2->ListBox1->setCurrentRow(0);
-    Form2->MoveSelectedTile(10, 0);
-    Form2->Button19->click();
-    EXPECT_TRUE(boxes.empty());
-    holder.kill();
-    holder.waitForFinished();
-    EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|1|1\r\n");
-}
-
-// A map that another program held at its opening: adding a picture tells
-// that reason, not a bad line, and the held file is left alone.
-TEST_F(RefusedSaves, AMapHeldAtItsOpeningIsNotWrittenAndTheCommandSaysWhy) {
-    world.Map("m", {"river|1|1"});
-    world.Map("empty", {});
-    world.Start({"empty", "m"});
-    QProcess holder;
-    holder.start(QString::fromStdString(HelperProcessPath()),
-                 {QStringLiteral("hold"), QString::fromStdString(ToUtf8(world.MapPath("m"))), QStringLiteral("30")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    world.Open("m");
-    holder.kill();
-    holder.waitForFinished();
-    boxes.clear();
-    AnswerPrompt("lake|5|5");
-    Form2->Button1->click();
-    const std::vector<std::string> told = Told();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].find(Text1251("Изменение не записано в карту:\r") + world.MapPath("m") + "\r"), 0u);
-    EXPECT_NE(told[0].find(Text1251("другая программа")), std::string::npos);
-    EXPECT_EQ(told[0].find(Text1251("строка с ошибкой")), std::string::npos);
-    EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|1|1\r\n");
-}
-
-TEST_F(RefusedSaves, AnUnreadableCatalogueIsNotWrittenAndEachCommandSaysSo) {
-    const std::string catalogue = world.folder.File(Text1251("Список карт.txt"));
-    world.Map("m", {});
-    world.Start({"m"});
-    // As start-up leaves it when another copy held the catalogue.
-    Form2->CatalogueUnreadable = true;
-    struct Case {
-        const char* name;
-        std::function<void()> command;
-    };
-    const std::vector<Case> cases = {
+// Every command that writes the catalogue.
+std::vector<Command> CommandsThatWriteTheCatalogue() {
+    return {
         {"add a map", [] {
              AnswerPrompt("new");
              Form2->Button24->click();
@@ -174,16 +91,30 @@ TEST_F(RefusedSaves, AnUnreadableCatalogueIsNotWrittenAndEachCommandSaysSo) {
              Form2->Button25->click();
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boxes.clear();
-        c.command();
-        const std::vector<std::string> told = Told();
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].find(Text1251("Изменение не записано в список карт:\r") + catalogue + "\r"), 0u);
-        EXPECT_EQ(ReadBytes(catalogue), "m\r\n");
-    }
 }
+
+// What can be done to a map or catalogue that was not read at all.
+std::vector<Command> AddAPicture() { return {CommandsThatWriteTheMap()[1]}; }
+std::vector<Command> AddAMap() { return {CommandsThatWriteTheCatalogue()[0]}; }
+
+std::string CataloguePath(const MapWorld& world) { return world.folder.File(Text1251("Список карт.txt")); }
+
+// Another copy of the program holding a file until it is gone.
+class Holder {
+public:
+    explicit Holder(const std::string& path1251) {
+        process_.start(QString::fromStdString(HelperProcessPath()),
+                       {QStringLiteral("hold"), QString::fromStdString(ToUtf8(path1251)), QStringLiteral("30")});
+        EXPECT_TRUE(process_.waitForReadyRead(10000));
+    }
+    ~Holder() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
 
 // Bytes of a map of count lines "river|i|i"; a zero byte ends the text of
 // line zeroLine (counted from 0), or of none when it is negative.
@@ -198,96 +129,161 @@ std::string MapBytes(int count, int zeroLine) {
     return bytes;
 }
 
-// One zero byte early in a long map leaves out the rest of its piece. The map
-// opens as far as it was read, the user is told once, and no command writes
-// the part that was read over the whole file, until the map opens whole.
-TEST_F(RefusedSaves, AMapReadShortAtAZeroByteIsToldOnceAndNeverWrittenOver) {
-    constexpr int kLines = 8005;
-    const std::string path = world.MapPath("m");
-    const std::string damaged = MapBytes(kLines, 1);
-    WriteBytes(path, damaged);
-    world.Map("empty", {});
-    world.Start({"empty", "m"});
-    boxes.clear();
-    world.Open("m");
-    const std::string notice = Text1251("Карта прочитана не полностью:\r") + path + "\r";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first.find(notice), 0u);
-    EXPECT_NE(boxes[0].first.find(Text1251("нулевой байт")), std::string::npos);
-    // What was read is shown: up to the zero byte, then the later pieces,
-    // the first of them joined to line 1.
-    ASSERT_GT(Form2->MapLines.size(), 2u);
-    EXPECT_LT(Form2->MapLines.size(), size_t(kLines));
-    EXPECT_EQ(Form2->MapLines[0], "river|0|0");
-    EXPECT_EQ(Form2->MapLines[1].find("river|1|1"), 0u);
-    EXPECT_NE(Form2->MapLines[1], "river|1|1");
-    EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
-    EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
+// One file not read whole, how it comes to be read, and what the refusals say.
+struct Damage {
+    const char* name;
+    std::function<std::string(MapWorld&)> damage;  // makes the damaged file, gives its path
+    std::function<void(MapWorld&)> read;           // the reading that finds it so
+    std::vector<Command> (*commands)();
+    const char* notice;   // the head of what the reading says
+    const char* refused;  // the head of each refusal
+    const char* cause;    // words of the cause in both
+    const char* remedy;   // what each refusal asks the user to do
+    std::function<void(MapWorld&, const std::string& path)> mend;  // the file made whole again
+    std::function<void(MapWorld&)> readAgain;
+    std::function<void()> change;  // a change that is then written
+    std::function<std::string()> changed;  // the mended file after it
+};
 
-    for (const MapCommand& c : CommandsThatWriteTheMap()) {
+std::string Replaced(std::string text, const std::string& old, const std::string& now) {
+    return text.replace(text.find(old), old.size(), now);
+}
+
+constexpr int kLongMap = 8005;  // several read pieces
+
+const Damage kDamages[] = {
+    {"map_held_at_its_opening",
+     [](MapWorld& world) {
+         world.Map("m", {"river|1|1"});
+         world.Map("empty", {});
+         world.Start({"empty", "m"});
+         return world.MapPath("m");
+     },
+     [](MapWorld& world) {
+         const Holder holder(world.MapPath("m"));
+         world.Open("m");
+     },
+     AddAPicture, "Не удалось прочитать карту:\r", "Изменение не записано в карту:\r", "программ",
+     "откройте карту снова",
+     [](MapWorld&, const std::string&) {}, [](MapWorld& world) { world.Open("m"); },
+     [] {
+         Form2->ListBox1->setCurrentRow(0);
+         Form2->MoveSelectedTile(4, 0);
+         Form2->Button19->click();
+     },
+     [] { return std::string("river|5|1\r\n"); }},
+    {"map_read_short_at_a_zero_byte",
+     [](MapWorld& world) {
+         WriteBytes(world.MapPath("m"), MapBytes(kLongMap, 1));
+         world.Map("empty", {});
+         world.Start({"empty", "m"});
+         return world.MapPath("m");
+     },
+     [](MapWorld& world) { world.Open("m"); },
+     CommandsThatWriteTheMap, "Карта прочитана не полностью:\r", "Изменение не записано в карту:\r", "нулевой байт",
+     "откройте карту снова",
+     [](MapWorld&, const std::string& path) { WriteBytes(path, MapBytes(kLongMap, -1)); },
+     [](MapWorld& world) { world.Open("m"); },
+     [] {
+         Form2->ListBox1->setCurrentRow(1);
+         Form2->MoveSelectedTile(10, 0);
+         Form2->Button19->click();
+     },
+     [] { return Replaced(MapBytes(kLongMap, -1), "river|1|1", "river|11|1"); }},
+    {"catalogue_held_at_start",
+     [](MapWorld& world) {
+         world.Map("m", {"river|1|1"});
+         WriteBytes(CataloguePath(world), "m\r\n");
+         return CataloguePath(world);
+     },
+     [](MapWorld& world) {
+         const Holder holder(CataloguePath(world));
+         StartProgramWindows();
+     },
+     AddAMap, "Не удалось прочитать список карт:\r", "Изменение не записано в список карт:\r", "программ",
+     "запустите Землевид снова",
+     [](MapWorld& world, const std::string&) { world.Stop(); },
+     [](MapWorld&) { StartProgramWindows(); },
+     [] {
+         AnswerPrompt("new");
+         Form2->Button24->click();
+     },
+     [] { return std::string("m\r\nnew\r\n"); }},
+    {"catalogue_read_short_at_a_zero_byte",
+     [](MapWorld& world) {
+         world.Map("m", {"river|1|1"});
+         WriteBytes(CataloguePath(world), std::string("m\r\nfi\0rst\r\nsecond\r\n", 19));
+         return CataloguePath(world);
+     },
+     [](MapWorld&) { StartProgramWindows(); },
+     CommandsThatWriteTheCatalogue, "Список карт прочитан не полностью:\r", "Изменение не записано в список карт:\r",
+     "нулевой байт", "запустите Землевид снова",
+     [](MapWorld& world, const std::string& path) {
+         world.Stop();
+         WriteBytes(path, "m\r\nfirst\r\nsecond\r\n");
+     },
+     [](MapWorld&) { StartProgramWindows(); },
+     [] {
+         AnswerPrompt("new");
+         Form2->Button24->click();
+     },
+     [] { return std::string("m\r\nfirst\r\nsecond\r\nnew\r\n"); }},
+};
+
+class NotReadWhole : public RefusedSaves, public ::testing::WithParamInterface<Damage> {};
+
+// Told once at the reading; each command that would write the file says
+// once that it did not, and why; the file stays. Whole again, the file is
+// read and written without a word.
+TEST_P(NotReadWhole, IsToldOnceAndNeverWrittenOverUntilReadWhole) {
+    const Damage& d = GetParam();
+    const std::string path = d.damage(world);
+    const std::string before = ReadBytes(path);
+    boxes.clear();
+    d.read(world);
+    const std::string notice = Text1251(d.notice) + path + "\r";
+    ASSERT_EQ(Saying(notice).size(), 1u);
+    EXPECT_NE(Saying(notice)[0].find(Text1251(d.cause)), std::string::npos);
+
+    for (const Command& c : d.commands()) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         c.run();
         const std::vector<std::string> told = Told();
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].find(Text1251("Изменение не записано в карту:\r") + path + "\r"), 0u);
-        EXPECT_NE(told[0].find(Text1251("нулевой байт")), std::string::npos);
-        EXPECT_NE(told[0].find(Text1251("откройте карту снова")), std::string::npos);
-        EXPECT_TRUE(Saying(notice).empty());  // the opening's notice is not repeated
-        EXPECT_TRUE(ReadBytes(path) == damaged) << "the map file changed";
+        EXPECT_EQ(told[0].find(Text1251(d.refused) + path + "\r"), 0u);
+        EXPECT_NE(told[0].find(Text1251(d.cause)), std::string::npos);
+        EXPECT_NE(told[0].find(Text1251(d.remedy)), std::string::npos);
+        EXPECT_TRUE(Saying(notice).empty());  // the reading's notice is not repeated
+        EXPECT_TRUE(ReadBytes(path) == before) << "the file changed";
     }
 
-    // Mended and opened again: the map opens whole, silently, and saves.
-    const std::string mended = MapBytes(kLines, -1);
-    WriteBytes(path, mended);
+    d.mend(world, path);
     boxes.clear();
-    world.Open("m");
+    d.readAgain(world);
     EXPECT_TRUE(boxes.empty());
-    ASSERT_EQ(Form2->MapLines.size(), size_t(kLines));
-    Form2->ListBox1->setCurrentRow(1);
-    Form2->MoveSelectedTile(10, 0);
-    Form2->Button19->click();
+    d.change();
     EXPECT_TRUE(boxes.empty());
-    std::string expected = mended;
-    expected.replace(expected.find("river|1|1"), 9, "river|11|1");
-    EXPECT_TRUE(ReadBytes(path) == expected);
+    EXPECT_TRUE(ReadBytes(path) == d.changed());
 }
 
-// The catalogue read short at start-up: told once, never written over in
-// this run; a start with the mended file writes it again.
-TEST_F(RefusedSaves, ACatalogueReadShortAtAZeroByteIsToldOnceAndNeverWrittenOver) {
-    const std::string catalogue = world.folder.File(Text1251("Список карт.txt"));
-    const std::string damaged = std::string("m\r\nfi\0rst\r\nsecond\r\n", 19);
-    WriteBytes(catalogue, damaged);
-    world.Map("m", {"river|1|1"});
-    StartProgramWindows();
-    const std::string notice = Text1251("Список карт прочитан не полностью:\r") + catalogue + "\r";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first.find(notice), 0u);
-    EXPECT_NE(boxes[0].first.find(Text1251("нулевой байт")), std::string::npos);
-    ASSERT_EQ(Form2->ComboBox1->count(), 2);
-    EXPECT_EQ(Form2->ComboBox1->itemText(1), "fi");
-    EXPECT_EQ(Form2->MapLines, TextList{"river|1|1"});  // the first map opens as ever
+INSTANTIATE_TEST_SUITE_P(Files, NotReadWhole, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-    boxes.clear();
-    AnswerPrompt("new");
-    Form2->Button24->click();
-    std::vector<std::string> told = Told();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].find(Text1251("Изменение не записано в список карт:\r") + catalogue + "\r"), 0u);
-    EXPECT_NE(told[0].find(Text1251("нулевой байт")), std::string::npos);
-    EXPECT_NE(told[0].find(Text1251("запустите Землевид снова")), std::string::npos);
-    EXPECT_TRUE(ReadBytes(catalogue) == damaged);
-
-    world.Stop();
-    WriteBytes(catalogue, "m\r\nfirst\r\nsecond\r\n");
-    boxes.clear();
-    StartProgramWindows();
-    EXPECT_TRUE(boxes.empty());
-    AnswerPrompt("new");
-    Form2->Button24->click();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(ReadBytes(catalogue), "m\r\nfirst\r\nsecond\r\nnew\r\n");
+// What a map read short at a zero byte shows: up to the zero byte, then the
+// later pieces, the first of them joined to line 1, all in step.
+TEST_F(RefusedSaves, AMapReadShortOpensAsFarAsItWasRead) {
+    WriteBytes(world.MapPath("m"), MapBytes(kLongMap, 1));
+    world.Map("empty", {});
+    world.Start({"empty", "m"});
+    world.Open("m");
+    ASSERT_GT(Form2->MapLines.size(), 2u);
+    EXPECT_LT(Form2->MapLines.size(), size_t(kLongMap));
+    EXPECT_EQ(Form2->MapLines[0], "river|0|0");
+    EXPECT_EQ(Form2->MapLines[1].find("river|1|1"), 0u);
+    EXPECT_NE(Form2->MapLines[1], "river|1|1");
+    EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
+    EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
 }
 
 // A file the user may not read is not said to be held by another program,
@@ -295,7 +291,7 @@ TEST_F(RefusedSaves, ACatalogueReadShortAtAZeroByteIsToldOnceAndNeverWrittenOver
 TEST_F(RefusedSaves, AFileTheUserMayNotReadIsReportedSo) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
     const std::string path = world.MapPath("m");
-    const std::string catalogue = world.folder.File(Text1251("Список карт.txt"));
+    const std::string catalogue = CataloguePath(world);
     world.Map("m", {"river|1|1"});
     world.Map("empty", {});
     WriteBytes(catalogue, "empty\r\nm\r\n");

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/windowlayout.h"
+#include "lib/messagebox.h"
 #include "platform/guarded.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
@@ -145,6 +146,8 @@ TEST_F(StartUp, ACatalogueHeldByAnotherCopyIsReportedAndNeverReplaced) {
     holder.waitForFinished();
     EXPECT_TRUE(message.contains("Список карт.txt")) << message.toStdString();
     EXPECT_TRUE(Form2->CatalogueUnreadable);
-    EXPECT_FALSE(Form2->SaveCatalogue());
+    SetMessageBoxSink([](const std::string&, const std::string&, uint8_t) { return uint8_t(1); });
+    EXPECT_FALSE(Form2->ChangeCatalogueOrSay({true, "new", 0}));
+    SetMessageBoxSink({});
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
 }
