@@ -192,6 +192,7 @@ bool SaveTextListIfUnchanged(const TextList& list, const std::string& path, Text
     }
     const TextFileStamp now = file.HasOld() ? StampOf(old) : TextFileStamp{};
     if (now != stamp) {
+        stamp = now;  // so that a second call writes over exactly this
         how = TextListWrite::Changed;
         return false;
     }

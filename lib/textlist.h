@@ -62,8 +62,9 @@ bool SaveTextList(const TextList& list, const std::string& path);
 bool SaveTextList(const TextList& list, const std::string& path, TextListWrite& how);
 
 // A save that first checks, under the file's lock, that the file still holds
-// what stamp says; otherwise nothing is written and `how` is Changed. On
-// success stamp becomes that of the text written.
+// what stamp says; otherwise nothing is written, `how` is Changed and stamp
+// becomes that of the file as it is now, so that a second call writes over
+// exactly that. On success stamp becomes that of the text written.
 bool SaveTextListIfUnchanged(const TextList& list, const std::string& path, TextFileStamp& stamp,
                              TextListWrite& how);
 

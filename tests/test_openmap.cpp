@@ -257,10 +257,8 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
              Form2->Button1Click();
          }, {"river|1|1", "lake|1|-9223372036854775809", "river|300|300", "river|5|5"}},
         {"delete the first picture", [] {
-             SetMessageBoxSink([](const std::string&, const std::string&, uint8_t) { return uint8_t(1); });
              Form2->ListBox1->setCurrentRow(0);
              Form2->Button2Click();
-             SetMessageBoxSink({});
          }, {"lake|1|-9223372036854775809", "river|300|300"}},
     };
     world.Start({"empty"});
@@ -271,9 +269,14 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
         world.Open("m");
         ASSERT_EQ(world.errors.size(), 1u);
         ASSERT_EQ(Form2->ListBox1->count(), 2);
-        MessageBoxes boxes;  // none may come
+        std::vector<std::string> told;  // only the question may come
+        SetMessageBoxSink([&](const std::string&, const std::string& text, uint8_t kind) {
+            if (kind != 3) told.push_back(text);
+            return uint8_t(1);
+        });
         c.command();
-        EXPECT_TRUE(boxes.texts.empty());
+        SetMessageBoxSink({});
+        EXPECT_TRUE(told.empty());
         TextList stored;
         ASSERT_TRUE(LoadTextList(stored, world.MapPath("m")));
         EXPECT_EQ(stored, c.stored);

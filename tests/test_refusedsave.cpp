@@ -145,6 +145,8 @@ struct Damage {
     std::function<std::string()> changed;  // the mended file after it
 };
 
+void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
+
 std::string Replaced(std::string text, const std::string& old, const std::string& now) {
     return text.replace(text.find(old), old.size(), now);
 }
