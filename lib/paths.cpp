@@ -192,7 +192,8 @@ std::string NoCaseFolder::Lookup(const Names& names, const std::string& name) co
     // only the search under another case would take a '?' or '*' as a
     // wildcard, or a '\' as a separator.
     auto found = names.find('/' + name);
-    if (found == names.end() && name.find_first_of("*?\\") == std::string::npos) found = names.find(FoldCase1251(name));
+    if (found == names.end() && name.find_first_of("*?\\") == std::string::npos)
+        found = names.find(FoldCase1251(name));
     if (found == names.end()) return {};
     return (folder_ == "/" ? std::string() : folder_) + kPathSeparator + found->second;
 }

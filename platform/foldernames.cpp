@@ -106,7 +106,8 @@ std::string FolderName1251(const std::string& folderUtf8) {
             (!within || length > within->RealUtf8.size()))
             within = &folder;
     }
-    if (within) return within->Name.toStdString() + FromUtf8(std::string_view(folderUtf8).substr(within->RealUtf8.size()));
+    if (within)
+        return within->Name.toStdString() + FromUtf8(std::string_view(folderUtf8).substr(within->RealUtf8.size()));
     return NewStandIn(registry, folderUtf8);
 }
 

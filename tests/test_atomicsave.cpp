@@ -351,7 +351,8 @@ TEST(UnfinishedSaves, ASaveKilledAtAnyMomentLeavesNoFileWhereUnnamedFilesExist) 
 class RecordLockHeld {
 public:
     explicit RecordLockHeld(const std::string& path1251) {
-        process_.start(QString::fromStdString(HelperProcessPath()), {"lockf", QString::fromStdString(ToUtf8(path1251)), "600"});
+        process_.start(QString::fromStdString(HelperProcessPath()),
+                       {"lockf", QString::fromStdString(ToUtf8(path1251)), "600"});
         EXPECT_TRUE(process_.waitForReadyRead(10000)) << "the other program took no lock";
     }
     ~RecordLockHeld() {
@@ -374,7 +375,8 @@ TEST(UnfinishedSaves, OnlyOurOwnAbandonedFilesAreRemoved) {
                               ".zemlevid-hardLinked.tmp", "keep.txt", "map.txt"};
     for (const QString& name : kept) WriteBytes(folder.File(FromQString(name)), "theirs");
     ASSERT_EQ(::unlink(ToUtf8(folder.File(".zemlevid-hardLinked.tmp")).c_str()), 0);
-    ASSERT_EQ(::link(ToUtf8(folder.File("keep.txt")).c_str(), ToUtf8(folder.File(".zemlevid-hardLinked.tmp")).c_str()), 0);
+    ASSERT_EQ(::link(ToUtf8(folder.File("keep.txt")).c_str(), ToUtf8(folder.File(".zemlevid-hardLinked.tmp")).c_str()),
+              0);
     WriteBytes(folder.File(".zemlevid-abandoned1.tmp"), "ours, left by a kill");
     RecordLockHeld first(folder.File(".zv-lockf1.tmp"));
     RecordLockHeld second(folder.File(".zemlevid-lockfHeld1.tmp"));
