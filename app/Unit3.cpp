@@ -11,6 +11,7 @@
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"
+#include "platform/shownpaths.h"
 #include "platform/textlabel.h"
 #include "platform/text1251.h"
 #include "platform/windowframe.h"
@@ -197,7 +198,7 @@ void TForm3::ShowCrop(int32_t left, int32_t top, int32_t width, int32_t height) 
 void TForm3::Button1Click() {
     const QString file = ChooseFileToOpen(this, QStringLiteral("Картинки (*.bmp)"));
     if (file.isEmpty()) return;
-    LoadPicture(FromQString(file));
+    LoadPicture(PathFromShown(file));
 }
 
 void TForm3::LoadPicture(const std::string& path) {
@@ -271,7 +272,7 @@ void TForm3::SavePicture(const std::string& name) {
     // Where the map view looks for a picture of that name: into the folders
     // and over the file that are there whatever their letter case.
     const std::string path = PicturePath(name);
-    setWindowTitle(ToQString(path));
+    setWindowTitle(ShownText(path));
     const std::string target = PictureFinder().WritePath(path);
     if (NamesPictureFile(target)) ForceFolders(ExtractFolder(target));
     if (!Image1->HasPicture()) return;  // nothing loaded yet: nothing to write

@@ -86,8 +86,9 @@ const int kCounts[] = {1000, 10000, 100000};
 // map's folder listing costs what its own pictures cost.
 std::string ProgramFolderFor(const std::string& folder, int count) { return folder + "/n" + std::to_string(count); }
 
+// Held as the program holds its own folder, so paths take the same form.
 void UseProgramFolderFor(const std::string& folder, int count) {
-    OverrideExecutablePath(ProgramFolderFor(folder, count) + "/zemlevid");
+    HoldExecutablePath(ToUtf8(ProgramFolderFor(folder, count)) + "/zemlevid");
 }
 
 void PrepareFolder(const std::string& folder) {

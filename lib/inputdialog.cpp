@@ -7,6 +7,7 @@
 #include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/maskededit.h"
+#include "platform/shownpaths.h"
 #include "platform/text1251.h"
 
 #include "platform/dialogwindow.h"
@@ -46,7 +47,7 @@ T EntryOrEmpty(const std::vector<T>& list, size_t index) {
     return index < list.size() ? list[index] : T{};
 }
 
-QString DisplayText(const std::string& text1251) { return ShownLines(ToQString(text1251)); }
+QString DisplayText(const std::string& text1251) { return ShownLines(ShownText(text1251)); }
 
 // The size of a prompt that wraps at wrapWidth: the width of its longest line
 // and the height of all its lines. An empty prompt still takes one line.

@@ -7,6 +7,7 @@
 #include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/imagecontrol.h"
+#include "platform/shownpaths.h"
 #include "platform/soundplayer.h"
 #include "platform/text1251.h"
 #include "platform/textlabel.h"
@@ -93,7 +94,7 @@ void PlayKindSound(SoundPlayer& player, uint8_t kind) {
 }
 
 QString CaptionOrTitle(const std::string& caption) {
-    return ToQString(caption.empty() ? Application::Title() : caption);
+    return ShownText(caption.empty() ? Application::Title() : caption);
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     label->setObjectName(QStringLiteral("Text"));
     label->resize(kLabelWrapWidth, label->height());
     label->SetWordWrap(true);
-    label->setText(ShownLines(BoxText(ToQString(text))));
+    label->setText(ShownLines(BoxText(ShownText(text))));
     label->move(kind == 4 ? kIconLeft : kIconLeft + kIconSize + 8, 8);
     label->AutoSize();
 
@@ -186,7 +187,7 @@ uint8_t AskYesNo(const std::string& caption, const std::string& text) {
 
 void PlainMessage(const std::string& caption, const std::string& text) {
     if (Application::EndRequested()) return;
-    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ShownLines(ToQString(text)), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ShownLines(ShownText(text)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // the system's box has a bare OK button
     box.exec();

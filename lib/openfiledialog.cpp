@@ -2,7 +2,7 @@
 
 #include "lib/paths.h"
 #include "platform/foldernames.h"
-#include "platform/text1251.h"
+#include "platform/shownpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ QString StartFolder() {
     const QString last = LastChosenFolder();
     // A folder removed since it was chosen gives way to the program folder.
     if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-    return ToQString(ProgramFolder());
+    return ShownText(ProgramFolder());
 }
 
 }  // namespace

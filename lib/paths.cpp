@@ -31,8 +31,10 @@ std::vector<std::string> SharedDataFolders() {
         const size_t colon = std::min(list.find(':', start), list.size());
         std::string folder = list.substr(start, colon - start);
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        // Named in UTF-8 by the desktop, as any path Linux gives.
-        if (!folder.empty()) folders.push_back(FolderName1251(folder));
+        // Named in UTF-8 by the desktop, as any path Linux gives. A relative
+        // entry is invalid there: it would depend on the current directory,
+        // which the existence test moves.
+        if (!folder.empty() && folder[0] == '/') folders.push_back(FolderName1251(folder));
         start = colon + 1;
     }
     return folders;
@@ -185,9 +187,13 @@ NoCaseFolder::NoCaseFolder(std::string folder) : folder_(std::move(folder)) {
 }
 
 std::string NoCaseFolder::Lookup(const Names& names, const std::string& name) const {
-    if (name.empty() || name.find_first_of("*?/\\") != std::string::npos) return {};
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    // A name spelled as it is on disk is that entry, whatever signs it holds;
+    // only the search under another case would take a '?' or '*' as a
+    // wildcard, or a '\' as a separator.
     auto found = names.find('/' + name);
-    if (found == names.end()) found = names.find(FoldCase1251(name));
+    if (found == names.end() && name.find_first_of("*?\\") == std::string::npos)
+        found = names.find(FoldCase1251(name));
     if (found == names.end()) return {};
     return (folder_ == "/" ? std::string() : folder_) + kPathSeparator + found->second;
 }

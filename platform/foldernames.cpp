@@ -17,7 +17,21 @@ struct StandIn {
     std::string RealUtf8;
     QString RealShown;
     QString Name;  // "/proc/self/fd/N"; ASCII, so the same in 1251
+    bool Open;     // a handle stands behind the name
 };
+
+// The folder's name as the system knows it now: a held folder may have been
+// renamed since. Its old name when it is gone.
+QString CurrentName(const StandIn& folder) {
+    if (!folder.Open) return folder.RealShown;
+    char buffer[4096];
+    const std::string handle = folder.Name.toStdString();
+    const ssize_t length = ::readlink(handle.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer || buffer[0] != '/') return folder.RealShown;
+    const std::string_view name(buffer, size_t(length));
+    if (name.size() > 10 && name.substr(name.size() - 10) == " (deleted)") return folder.RealShown;
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
 
 // Handles stay open for the life of the program: the stand-ins may sit in
 // any path the program keeps.
@@ -54,7 +68,28 @@ const StandIn* StandInAt(const std::vector<StandIn>& folders, const QString& tex
     return nullptr;
 }
 
+// A new stand-in for the folder; called with the registry locked.
+std::string NewStandIn(Registry& registry, const std::string& folderUtf8) {
+    // O_PATH: reaching the folder needs no right to read it.
+    const int handle = ::open(folderUtf8.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // No handle has a negative number, so nothing lies under such a name.
+    const QString name =
+        kHandles + (handle >= 0 ? QString::number(handle) : "-" + QString::number(++registry.Unreachable));
+    const QString shown = QString::fromUtf8(folderUtf8.data(), qsizetype(folderUtf8.size()));
+    registry.Folders.push_back({folderUtf8, shown, name, handle >= 0});
+    registry.Any.store(true);
+    return name.toStdString();
+}
+
 }  // namespace
+
+std::string HeldFolderName1251(const std::string& folderUtf8) {
+    Registry& registry = Folders();
+    const std::lock_guard<std::mutex> guard(registry.Lock);
+    for (const StandIn& folder : registry.Folders)
+        if (folder.RealUtf8 == folderUtf8 && folder.Open) return folder.Name.toStdString();
+    return NewStandIn(registry, folderUtf8);
+}
 
 std::string FolderName1251(const std::string& folderUtf8) {
     if (Holds1251(folderUtf8)) return FromUtf8(folderUtf8);
@@ -71,21 +106,9 @@ std::string FolderName1251(const std::string& folderUtf8) {
             (!within || length > within->RealUtf8.size()))
             within = &folder;
     }
-    if (within) {
-        const std::string name = within->Name.toStdString();
-        const size_t length = within->RealUtf8.size();
-        guard.unlock();  // the conversion looks at the stand-ins itself
-        return name + FromUtf8(std::string_view(folderUtf8).substr(length));
-    }
-    // O_PATH: reaching the folder needs no right to read it.
-    const int handle = ::open(folderUtf8.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    // No handle has a negative number, so nothing lies under such a name.
-    const QString name =
-        kHandles + (handle >= 0 ? QString::number(handle) : "-" + QString::number(++registry.Unreachable));
-    const QString shown = QString::fromUtf8(folderUtf8.data(), qsizetype(folderUtf8.size()));
-    registry.Folders.push_back({folderUtf8, shown, name});
-    registry.Any.store(true);
-    return name.toStdString();
+    if (within)
+        return within->Name.toStdString() + FromUtf8(std::string_view(folderUtf8).substr(within->RealUtf8.size()));
+    return NewStandIn(registry, folderUtf8);
 }
 
 QString WithRealFolderNames(const QString& text) {
@@ -101,7 +124,7 @@ QString WithRealFolderNames(const QString& text) {
         const StandIn* folder = StandInAt(registry.Folders, text, at, length);
         if (!folder) continue;
         shown += QStringView(text).mid(copied, at - copied);
-        shown += folder->RealShown;
+        shown += CurrentName(*folder);
         copied = at + length;
     }
     if (copied == 0) return text;
@@ -113,12 +136,19 @@ QString WithFolderStandIns(const QString& path) {
     Registry& registry = Folders();
     if (!registry.Any.load(std::memory_order_relaxed)) return path;
     const std::lock_guard<std::mutex> guard(registry.Lock);
+    // A held folder may be known by a newer name than the one it was held by.
     const StandIn* best = nullptr;
+    qsizetype bestLength = 0;
     for (const StandIn& folder : registry.Folders) {
-        const qsizetype length = folder.RealShown.size();
-        if (!path.startsWith(folder.RealShown) || (path.size() > length && path[length] != '/')) continue;
-        if (!best || length > best->RealShown.size()) best = &folder;
+        for (const QString& real : {folder.RealShown, CurrentName(folder)}) {
+            const qsizetype length = real.size();
+            if (!path.startsWith(real) || (path.size() > length && path[length] != '/')) continue;
+            if (!best || length > bestLength) {
+                best = &folder;
+                bestLength = length;
+            }
+        }
     }
     if (!best) return path;
-    return best->Name + path.mid(best->RealShown.size());
+    return best->Name + path.mid(bestLength);
 }

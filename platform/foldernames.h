@@ -4,8 +4,10 @@
 // stand-in that 1251 holds: "/proc/self/fd/N", the path of a handle the
 // program keeps open on the folder. Linux itself resolves that path to the
 // folder, so everything built on it reads and writes there, and a '?' left by
-// a lossy conversion never turns into a folder of its own. Texts shown to the
-// user carry the real name again (ToQString, FromQString).
+// a lossy conversion never turns into a folder of its own. Since the handle
+// holds the folder itself, not its name, paths built on a stand-in follow the
+// folder when it is renamed, and lead nowhere once it is removed. Texts shown
+// to the user carry the folder's real name again (platform/shownpaths.h).
 
 #include <QString>
 #include <string>
@@ -17,7 +19,12 @@
 // created.
 std::string FolderName1251(const std::string& folderUtf8);
 
-// Every stand-in in text replaced by its folder's real name, for showing.
+// A stand-in for the folder whatever its name, for a folder whose files must
+// follow it wherever it is renamed (the program folder).
+std::string HeldFolderName1251(const std::string& folderUtf8);
+
+// Every stand-in in text replaced by its folder's real name, for showing:
+// the name it has now, or the one it had when it is gone.
 QString WithRealFolderNames(const QString& text);
 // A path as the user sees it, a leading real folder name that has a
 // stand-in replaced by the stand-in.

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/boxtext.h"
+#include "platform/shownpaths.h"
 #include "platform/text1251.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ void ReportEscapedException(std::exception_ptr error) {
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Недостаточно памяти");
     } catch (const std::exception& e) {
-        message = ToQString(e.what());  // our messages carry 1251 texts
+        message = ShownText(e.what());  // our messages carry 1251 texts and paths
     } catch (...) {
         message = QStringLiteral("Неизвестная ошибка");
     }

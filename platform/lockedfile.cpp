@@ -9,9 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <random>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -73,11 +77,14 @@ AtomicFileWriter::Refusal ReasonOf(int error) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Temporary files are ".zv-" + six letters or digits + ".tmp", the same
-// however long the target's name is.
-constexpr char kTemporaryPrefix[] = ".zv-";
+// Named temporary files are ".zemlevid-" + ten letters or digits + ".tmp",
+// the same however long the target's name is. The marker is ours alone: a
+// sweep removes nothing that does not carry it.
+constexpr char kTemporaryPrefix[] = ".zemlevid-";
 constexpr char kTemporarySuffix[] = ".tmp";
-constexpr size_t kUniqueLength = 6;  // the XXXXXX mkstemp fills in
+constexpr size_t kUniqueLength = 10;
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool IsTemporaryName(const std::string& name) {
     const size_t prefix = sizeof kTemporaryPrefix - 1;
@@ -85,37 +92,79 @@ bool IsTemporaryName(const std::string& name) {
     if (name.size() != prefix + kUniqueLength + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
         name.compare(prefix + kUniqueLength, suffix, kTemporarySuffix) != 0)
         return false;
-    for (size_t i = prefix; i < prefix + kUniqueLength; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    for (size_t i = prefix; i < prefix + kUniqueLength; ++i)
+        if (!IsLetterOrDigit(name[i])) return false;
+    return true;
+}
+
+std::string NewTemporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string name = kTemporaryPrefix;
+    for (size_t i = 0; i < kUniqueLength; ++i) name += kLetters[pick(generator)];
+    return name + kTemporarySuffix;
+}
+
+// Whether anyone holds a lock on the open file: flock() and the record locks
+// of fcntl()/lockf() are separate on Linux, so both are asked. On success the
+// flock() stays taken until fd is closed.
+bool NoOneElseLocks(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;  // from 0 to the end, however long
+    return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+}
+
+// Whether a save to path may sweep the target's folder: only where the path
+// itself lies, not through a link into another folder, nor through "." or
+// ".." to a folder the name only reaches around.
+bool MaySweep(const std::string& pathUtf8, const std::string& target) {
+    if (FolderOf(pathUtf8) != FolderOf(target)) return false;
+    size_t start = 0;
+    while (start <= pathUtf8.size()) {
+        const size_t end = std::min(pathUtf8.find('/', start), pathUtf8.size());
+        const std::string_view part = std::string_view(pathUtf8).substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
     }
     return true;
 }
 
-// Removes the temporary files of saves that were killed midway. A writer
-// holds its temporary file locked from before its first byte until the file
-// is renamed or removed, so one whose lock can be taken has no writer. The
-// name is checked to still be that file while the lock is held, so a file
-// that has meanwhile become the saved file itself is never removed.
-void RemoveAbandonedTemporaries(const std::string& folder, const std::string& own) {
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return;
-    const int folderFd = dirfd(listing);
+// Removes the named temporary files of saves that were killed midway. Only
+// what is provably one of ours and abandoned goes: our marker in its name, a
+// plain file of ours with no other name, and no lock of anyone on it (a
+// writer holds its temporary file locked from before its first byte until
+// it is renamed or removed). The name is checked to still be that file while
+// the lock is held, so a file that has meanwhile become the saved file
+// itself is never removed.
+void RemoveAbandonedTemporaries(int folderFd, const std::string& own) {
+    const int listFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* listing = fdopendir(listFd);
+    if (listing == nullptr) {
+        close(listFd);
+        return;
+    }
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        if (!IsTemporaryName(name) || folder + "/" + name == own) continue;
+        if (!IsTemporaryName(name) || name == own) continue;
         constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
         int fd = openat(folderFd, name.c_str(), O_RDONLY | kFlags);
         if (fd < 0) fd = openat(folderFd, name.c_str(), O_WRONLY | kFlags);  // a file made write-only
         if (fd < 0) continue;
         struct stat held {}, named {};
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() && held.st_nlink == 1 &&
+            NoOneElseLocks(fd) && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(held, named))
             unlinkat(folderFd, name.c_str(), 0);
         close(fd);
     }
     closedir(listing);
 }
+
+std::atomic<bool> g_unnamedAllowed{true};
 
 ssize_t SystemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int SystemSync(int fd) { return ::fsync(fd); }
@@ -172,16 +221,22 @@ long SharedFileReader::Read(char* buffer, size_t size) {
     }
 }
 
+void AllowUnnamedTemporaries(bool allowed) { g_unnamedAllowed.store(allowed); }
+
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
     if (tempFd_ >= 0) {
         // Removed while still locked, so no sweep ever finds it unlocked.
-        if (!temporary_.empty()) unlink(temporary_.c_str());
+        if (!temporary_.empty()) unlinkat(folderFd_, temporary_.c_str(), 0);
         close(tempFd_);
         tempFd_ = -1;
     }
     temporary_.clear();
+    if (folderFd_ >= 0) {
+        close(folderFd_);
+        folderFd_ = -1;
+    }
     if (lockFd_ >= 0) {
         close(lockFd_);
         lockFd_ = -1;
@@ -189,23 +244,65 @@ void AtomicFileWriter::Discard() {
 }
 
 bool AtomicFileWriter::CreateTemporary() {
+    // The folder is held from here to the rename, so the new file lands
+    // beside the old one even if the folder is renamed meanwhile.
+    folderFd_ = open(FolderOf(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) return false;
+    // Modes are given to the system, which applies the umask itself: reading
+    // the umask means setting it, which no thread may do while others create
+    // files. A file that replaces another gets the old one's mode after.
+    if (g_unnamedAllowed.load()) {
+        // A file without a name: a save killed at any moment leaves nothing
+        // behind, and nothing of another program is ever mistaken for ours.
+        tempFd_ = openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (tempFd_ >= 0) {
+            // Locked before it ever gets a name (see Commit).
+            if (flock(tempFd_, LOCK_EX | LOCK_NB) == 0) return true;
+            close(tempFd_);
+            tempFd_ = -1;
+            return false;
+        }
+        // Only a file system that has no such files is worth the named way.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
     // Between creating a file and locking it, a sweep by another save may
     // take it for abandoned and remove it; then its name is gone and we make
     // another.
     constexpr int kAttempts = 16;
-    const std::string folder = FolderOf(target_);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = folder + "/" + kTemporaryPrefix + std::string(kUniqueLength, 'X') + kTemporarySuffix;
-        const int fd = mkostemps(name.data(), int(sizeof kTemporarySuffix - 1), O_CLOEXEC);
-        if (fd < 0) return false;
+        const std::string name = NewTemporaryName();
+        const int fd = openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
         struct stat mine {}, named {};
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 && lstat(name.c_str(), &named) == 0 &&
-            SameFile(mine, named)) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
+            fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named)) {
             tempFd_ = fd;
             temporary_ = name;
             return true;
         }
         close(fd);  // the sweep that holds it removes it
+    }
+    return false;
+}
+
+bool AtomicFileWriter::NameTemporary() {
+    if (!temporary_.empty()) return true;
+    // A file without a name cannot be renamed over the target: it is linked
+    // to a name of ours first. It stays locked, so no sweep takes it while
+    // it carries that name.
+    const std::string self = "/proc/self/fd/" + std::to_string(tempFd_);
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string name = NewTemporaryName();
+        if (linkat(AT_FDCWD, self.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(tempFd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH) == 0) {
+            temporary_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
     }
     return false;
 }
@@ -232,9 +329,9 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other)
     Discard();
     failed_ = false;
     refusal_ = Refusal::None;
-    target_ = ToUtf8(path1251);
-    if (target_.empty() || target_.back() == '/') return Refuse(Refusal::BadName);
-    target_ = FollowLinks(target_);
+    const std::string path = ToUtf8(path1251);
+    if (path.empty() || path.back() == '/') return Refuse(Refusal::BadName);
+    target_ = FollowLinks(path);
     if (target_.empty()) return Refuse(Refusal::NotAFile);
 
     // Lock the file that is there now. Between our open and our lock another
@@ -261,16 +358,10 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other)
     }
 
     if (!CreateTemporary()) return Refuse(ReasonOf(errno));
-    RemoveAbandonedTemporaries(FolderOf(target_), temporary_);
-    // The new file keeps the old one's permissions; a new one gets the usual ones.
+    if (MaySweep(path, target_)) RemoveAbandonedTemporaries(folderFd_, temporary_);
+    // The new file keeps the old one's permissions.
     struct stat old {};
-    if (lockFd_ >= 0 && fstat(lockFd_, &old) == 0) {
-        fchmod(tempFd_, old.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(tempFd_, 0666 & ~mask);
-    }
+    if (lockFd_ >= 0 && fstat(lockFd_, &old) == 0) fchmod(tempFd_, old.st_mode & 07777);
     return true;
 }
 
@@ -294,13 +385,15 @@ bool AtomicFileWriter::Commit() {
         const int error = errno;
         return Refuse(ReasonOf(error) == Refusal::DiskFull ? Refusal::DiskFull : Refusal::Failed);
     }
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const size_t slash = target_.rfind('/');
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    if (!NameTemporary() || renameat(folderFd_, temporary_.c_str(), folderFd_, name.c_str()) != 0) {
         const int error = errno;
         return Refuse(ReasonOf(error));
     }
     temporary_.clear();  // that name is gone: the file is the target now
     // Make the rename itself durable before anyone is told it happened.
-    const int dirFd = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);

@@ -6,11 +6,16 @@
 // complete on disk; it then replaces it in one rename. A save through a
 // symbolic link replaces the file the link points to and keeps the link.
 //
-// The new text is written to a temporary file of a short name of its own
-// (".zv-XXXXXX.tmp" in the target's folder), so any name that can be opened
-// can also be saved. The writer holds a lock on its temporary file while it
-// writes; a temporary file of that pattern whose lock can be taken belongs to
-// a save that was killed midway, and the next save in that folder removes it.
+// The new text is written to a file without a name in the target's folder
+// (O_TMPFILE), which a kill at any moment takes away with it; at the commit
+// it gets a short name of ours (".zemlevid-XXXXXXXXXX.tmp"), so any name that
+// can be opened can also be saved, and is renamed over the target. A file
+// system without such files gets a named temporary file from the start. The
+// writer holds its temporary file locked while it lives; a file of that
+// pattern, made by this user, that no one locks belongs to a save that was
+// killed midway, and the next save in that folder removes it. Only a save
+// whose path lies plainly in the target's folder sweeps it: not through a
+// link into another folder, nor around "." or "..".
 
 #include <sys/types.h>
 
@@ -60,6 +65,10 @@ FileWriterSystemCalls& WriterSystemCalls();
 // The pause before another try at a file another copy holds: a few
 // milliseconds at random, so that two copies do not keep meeting.
 void PauseBeforeRetry();
+
+// Tests turn unnamed temporary files off to exercise the named ones that
+// file systems without O_TMPFILE get.
+void AllowUnnamedTemporaries(bool allowed);
 
 class AtomicFileWriter {
 public:
@@ -111,9 +120,11 @@ private:
     void Discard();
     bool CreateTemporary();
     bool Refuse(Refusal why);
+    bool NameTemporary();
 
-    std::string target_;     // UTF-8
-    std::string temporary_;  // UTF-8
+    std::string target_;     // UTF-8, links followed
+    std::string temporary_;  // name in the target's folder; empty while it has none
+    int folderFd_ = -1;      // the target's folder, held from TryBegin to the rename
     int lockFd_ = -1;
     int tempFd_ = -1;
     bool failed_ = false;

@@ -1,7 +1,5 @@
 #include "platform/text1251.h"
 
-#include "platform/foldernames.h"
-
 #include <array>
 #include <unordered_map>
 
@@ -55,25 +53,21 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-QString PlainToQString(std::string_view text1251) {
+}  // namespace
+
+QString ToQString(std::string_view text1251) {
     QString result(qsizetype(text1251.size()), Qt::Uninitialized);
     QChar* out = result.data();
     for (const char c : text1251) *out++ = QChar(UnicodeOf(static_cast<unsigned char>(c)));
     return result;
 }
 
-std::string PlainFromQString(const QString& text) {
+std::string FromQString(const QString& text) {
     std::string result;
     result.reserve(size_t(text.size()));
     for (const char32_t code : text.toUcs4()) result += ByteOf(code);
     return result;
 }
-
-}  // namespace
-
-QString ToQString(std::string_view text1251) { return WithRealFolderNames(PlainToQString(text1251)); }
-
-std::string FromQString(const QString& text) { return PlainFromQString(WithFolderStandIns(text)); }
 
 std::string ToUtf8(std::string_view text1251) {
     std::string result;
@@ -87,5 +81,5 @@ std::string FromUtf8(std::string_view utf8) {
 }
 
 bool Holds1251(std::string_view utf8) {
-    return ToUtf8(PlainFromQString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))) == utf8;
+    return ToUtf8(FromQString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))) == utf8;
 }

@@ -3,8 +3,8 @@
 // they become Unicode: QString for what is shown or typed, UTF-8 for the paths
 // handed to Linux. Every byte has a Unicode stand-in (the undefined 0x98 maps to
 // U+0098), so a byte string survives any round trip through these functions.
-// A folder 1251 cannot name is held by a stand-in (platform/foldernames.h):
-// ToQString shows its real name, and FromQString gives the stand-in back.
+// A pure codec: texts that may hold paths are shown through
+// platform/shownpaths.h, which puts real folder names in for their stand-ins.
 
 #include <QString>
 #include <string>

@@ -7,6 +7,7 @@
 #include "platform/executable.h"
 #include "platform/folders.h"
 #include "platform/foldernames.h"
+#include "platform/shownpaths.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 
@@ -109,13 +110,13 @@ TEST_P(FolderNames, FilesAreFoundAndWrittenInsideTheRealFolderAndNowhereElse) {
 
 TEST_P(FolderNames, TextsShowTheRealNameAndAChosenPathComesBackToTheStandIn) {
     const QString real = Shown(realUtf8_);
-    EXPECT_EQ(ToQString(folder_), real);
-    EXPECT_EQ(ToQString(Text1251("Не удалось записать картинку:\n") + folder_ + "/img/a.bmp"),
+    EXPECT_EQ(ShownText(folder_), real);
+    EXPECT_EQ(ShownText(Text1251("Не удалось записать картинку:\n") + folder_ + "/img/a.bmp"),
               QStringLiteral("Не удалось записать картинку:\n") + real + "/img/a.bmp");
-    EXPECT_EQ(ToQString(Text1251("Не удалось прочитать карту:\r") + folder_ + Text1251("/Карта.txt\rОна занята")),
+    EXPECT_EQ(ShownText(Text1251("Не удалось прочитать карту:\r") + folder_ + Text1251("/Карта.txt\rОна занята")),
               QStringLiteral("Не удалось прочитать карту:\r") + real + QStringLiteral("/Карта.txt\rОна занята"));
-    EXPECT_EQ(FromQString(real + QStringLiteral("/img/кусок.bmp")), folder_ + "/img/" + Text1251("кусок.bmp"));
-    EXPECT_EQ(FromQString(real), folder_);
+    EXPECT_EQ(PathFromShown(real + QStringLiteral("/img/кусок.bmp")), folder_ + "/img/" + Text1251("кусок.bmp"));
+    EXPECT_EQ(PathFromShown(real), folder_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FolderNames, ::testing::ValuesIn(kFolders),
@@ -126,7 +127,7 @@ TEST(FolderStandIns, OnlyAWholeStandInIsShownAsItsFolder) {
     const std::string real = base.path().toStdString() + "/josé";
     ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
     const std::string folder = FolderName1251(real);
-    const QString shown = ToQString(folder);
+    const QString shown = ShownText(folder);
     struct Case {
         std::string Text;
         QString Shown;
@@ -138,11 +139,11 @@ TEST(FolderStandIns, OnlyAWholeStandInIsShownAsItsFolder) {
         {"img" + folder, QString::fromStdString("img" + folder)},            // inside another name
         {"/proc/self/fd/", QStringLiteral("/proc/self/fd/")},
     };
-    for (const Case& c : cases) EXPECT_EQ(ToQString(c.Text), c.Shown) << c.Text;
+    for (const Case& c : cases) EXPECT_EQ(ShownText(c.Text), c.Shown) << c.Text;
 
     // A sibling whose name only begins like the folder's is not the folder.
-    EXPECT_EQ(FromQString(Shown(real + "2/a.bmp")).find("/proc/"), std::string::npos);
-    EXPECT_EQ(FromQString(QStringLiteral("x") + Shown(real)).find("/proc/"), std::string::npos);
+    EXPECT_EQ(PathFromShown(Shown(real + "2/a.bmp")).find("/proc/"), std::string::npos);
+    EXPECT_EQ(PathFromShown(QStringLiteral("x") + Shown(real)).find("/proc/"), std::string::npos);
 }
 
 TEST(FolderStandIns, AFolderThatCannotBeOpenedLeadsNowhere) {
@@ -150,7 +151,7 @@ TEST(FolderStandIns, AFolderThatCannotBeOpenedLeadsNowhere) {
     const std::string real = base.path().toStdString() + "/josé/programme";  // never made
     const std::string folder = FolderName1251(real);
     EXPECT_EQ(folder.find('?'), std::string::npos) << folder;
-    EXPECT_EQ(ToQString(folder + "/img"), Shown(real + "/img"));
+    EXPECT_EQ(ShownText(folder + "/img"), Shown(real + "/img"));
 
     ForceFolders(folder + "/img");
     WriteBytes(folder + "/img/a.bmp", "bmp");
@@ -172,7 +173,7 @@ TEST(FolderStandIns, ADataFolderNamedInUtf8HoldsItsSounds) {
     EXPECT_EQ(ding, FromUtf8(cyrillic) + "/ding.oga");
     const std::string dong = ResolvePath("?:/dong.oga");
     EXPECT_EQ(ReadBytes(dong), "y");
-    EXPECT_EQ(ToQString(dong), Shown(accented + "/dong.oga"));
+    EXPECT_EQ(ShownText(dong), Shown(accented + "/dong.oga"));
 
     if (saved.isNull())
         qunsetenv("XDG_DATA_DIRS");
@@ -198,12 +199,12 @@ TEST(FolderStandIns, TheOpenFileDialogStartsInTheRealFolderAndWhatItChoosesCanBe
         dialog->selectFile(Shown(picture));
         static_cast<QDialog*>(dialog)->accept();
     });
-    const std::string chosen = FromQString(ChooseFileToOpen(nullptr));
+    const std::string chosen = PathFromShown(ChooseFileToOpen(nullptr));
     OverrideExecutablePath("");
     EXPECT_EQ(start, Shown(program));
     EXPECT_EQ(chosen.find('?'), std::string::npos) << chosen;
     EXPECT_EQ(ReadBytes(chosen), "BMx");
-    EXPECT_EQ(ToQString(chosen), Shown(picture));
+    EXPECT_EQ(ShownText(chosen), Shown(picture));
 }
 
 }  // namespace

@@ -197,6 +197,25 @@ TEST(ResolvePath, AnyDrivePathsAreLookedForInTheSharedDataFolders) {
         qputenv("XDG_DATA_DIRS", saved);
 }
 
+// A relative data folder would be looked for from the current directory,
+// which the existence test moves: such an entry is no folder at all.
+TEST(ResolvePath, RelativeSharedDataFoldersAreIgnored) {
+    TempProgramFolder folder;
+    ForceFolders(folder.File("share"));
+    WriteBytes(folder.File("share/near.oga"), "x");
+    ASSERT_TRUE(SetCurrentFolder(folder.Path()));
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    for (const char* list : {"share", "./share", "share:/nowhere"}) {
+        qputenv("XDG_DATA_DIRS", list);
+        EXPECT_EQ(ResolvePath("?:/near.oga"), "?:/near.oga") << list;
+    }
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_DIRS");
+    else
+        qputenv("XDG_DATA_DIRS", saved);
+    ASSERT_TRUE(SetCurrentFolder("/"));
+}
+
 TEST(ForceFolders, CreatesEveryMissingFolderOnTheWay) {
     TempProgramFolder folder;
     ForceFolders(folder.File(Text1251("а/б/в")));

@@ -135,6 +135,39 @@ TEST_F(PictureCommands, MissingPictureIsReportedAfterItsLineIsStored) {
     EXPECT_FALSE(Form2->Tiles[0]->HasPicture());
 }
 
+// A file whose name holds a sign that a folder search takes as a wildcard is
+// still the file of that name: adding, loading again and opening all find it.
+TEST_F(PictureCommands, PicturesNamedWithWildcardSignsAreFoundWhereverTheyAreLoaded) {
+    world.Picture("q?.bmp", 3, 9, Qt::blue);
+    world.Picture("st*r.bmp", 8, 2, Qt::blue);
+    std::vector<std::string> seen;
+    auto collect = [&](const MessageBoxes& boxes) { seen.insert(seen.end(), boxes.texts.begin(), boxes.texts.end()); };
+    {
+        MessageBoxes boxes;
+        StartWith({"q?|1|1"});
+        collect(boxes);
+    }
+    std::unique_ptr<MessageBoxes> afterPrompt;
+    AnswerPrompt("st*r|2|2", [&] { afterPrompt = std::make_unique<MessageBoxes>(); });
+    Form2->Button1->click();
+    ASSERT_TRUE(afterPrompt);
+    collect(*afterPrompt);
+    afterPrompt.reset();
+    {
+        MessageBoxes boxes;
+        for (int row : {0, 1}) {
+            Select(row);
+            Form2->Button20->click();  // loaded again
+        }
+        Form2->Button26->click();  // the map opened again
+        collect(boxes);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{});
+    std::vector<QSize> sizes;
+    for (const PictureTile* tile : Form2->Tiles) sizes.push_back(QSize(tile->Width(), tile->Height()));
+    EXPECT_EQ(sizes, (std::vector<QSize>{{3, 9}, {8, 2}}));
+}
+
 TEST_F(PictureCommands, DeletingKeepsListLinesAndTilesInStep) {
     StartWith({"a|0|0", "b|10|0", "c|20|0"});
     const std::vector<PictureTile*> before = Form2->Tiles;

@@ -18,7 +18,7 @@ protected:
     // names in any case.
     void SetUp() override {
         for (const char* file : {"IMG/A/b/Pic.bmp", "IMG/Ёлка.bmp", "IMG/Їжак.bmp", "IMG/Sub/river.bmp",
-                                 "IMG/Sub/River.bmp", "IMG/Ўзор.BMP", "IMG/dir.bmp/x.bmp"}) {
+                                 "IMG/Sub/River.bmp", "IMG/Ўзор.BMP", "IMG/dir.bmp/x.bmp", "IMG/q?.bmp"}) {
             const std::string path = folder.File(Text1251(file));
             ForceFolders(ExtractFolder(path));
             WriteBytes(path, "BM");
@@ -41,6 +41,7 @@ TEST_F(PictureFinding, FindsEveryPictureAWindowsMapNames) {
         {"sub\\river", "IMG/Sub/river.bmp"}, {"SUB\\River", "IMG/Sub/River.bmp"},  // an exact name first
         {"елка", ""},                      {"a\\pic", ""},                   {"a\\b", ""},
         {"dir", ""},                       {"nowhere\\pic", ""},             {"a\\b\\*", ""},
+        {"q?", "IMG/q?.bmp"},              {"Q?", ""},                       {"?", ""},  // signs taken as written
     };
     PictureFinder finder;
     for (const Case& c : cases) {

@@ -10,7 +10,15 @@
 //   flicker PATH SECONDS HOLD_MS GAP_MS
 //                           locks whatever file PATH names exclusively for
 //                           HOLD_MS, lets go for GAP_MS, again and again
+//   lockf PATH SECONDS      holds a record lock (lockf) on all of PATH
+//   mapsaver NAME           for every line read, saves that line as the whole
+//                           map NAME.txt in its program folder (the folder of
+//                           this executable) and answers "saved" or "failed"
+//
+// With ZEMLEVID_NAMED_TEMPORARIES set, saves use named temporary files from
+// the start, as on a file system without unnamed ones.
 #include "lib/paths.h"
+#include "platform/executable.h"
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"
 #include "platform/random.h"
@@ -25,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -99,6 +108,23 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const std::string path = argv[2];
     SeedRandomFromClock();
+    if (std::getenv("ZEMLEVID_NAMED_TEMPORARIES")) AllowUnnamedTemporaries(false);
+    if (command == "lockf" && argc == 4) {
+        const int fd = open(path.c_str(), O_RDWR);
+        if (fd < 0 || lockf(fd, F_LOCK, 0) != 0) return 1;
+        std::puts("locked");
+        std::fflush(stdout);
+        usleep(useconds_t(std::atof(argv[3]) * 1e6));
+        return 0;
+    }
+    if (command == "mapsaver") {
+        const std::string map = ProgramFolder() + kPathSeparator + path + ".txt";
+        for (std::string line; std::getline(std::cin, line);) {
+            std::puts(SaveTextList({line}, map) ? "saved" : "failed");
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     if (command == "hold" && argc == 4) {
         const int fd = open(path.c_str(), O_RDONLY);
         if (fd < 0 || flock(fd, LOCK_EX) != 0) return 1;
