@@ -36,7 +36,7 @@ using Pixels = std::vector<std::vector<uint32_t>>;  // 0xAARRGGBB, top row first
 // A picture whose every pixel differs from its neighbours and from those of
 // other seeds.
 Pixels Pattern(int width, int height, int seed) {
-    Pixels rows(size_t(height), std::vector<uint32_t>(size_t(width)));
+    Pixels rows(size_t(height), std::vector<uint32_t>(size_t(width), 0u));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             rows[size_t(y)][size_t(x)] = 0xFF000000u | uint32_t((seed * 53 + x * 29) & 0xFF) << 16 |
@@ -47,7 +47,7 @@ Pixels Pattern(int width, int height, int seed) {
 // A picture of few colours, for the palette kinds.
 Pixels Stripes(int width, int height, int seed) {
     const uint32_t colours[4] = {0xFF102030u + uint32_t(seed), 0xFFE0C0A0u, 0xFF3070B0u, 0xFF00FF00u - uint32_t(seed)};
-    Pixels rows(size_t(height), std::vector<uint32_t>(size_t(width)));
+    Pixels rows(size_t(height), std::vector<uint32_t>(size_t(width), 0u));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) rows[size_t(y)][size_t(x)] = colours[(x / 2 + y) % 4];
     return rows;
@@ -487,7 +487,8 @@ TEST(ExportRefused, WritesNothingAndSaysWhy) {
         {"NoPictureReads", {"nothing|0|0", "junk|5|5"}, "out.png", "нет ни одной картинки"},
         {"CoordinateBeyond64Bits", {"a|0|0", "a|99999999999999999999|0"}, "out.png", "строка 2"},
         {"OtherFormat", {"a|0|0"}, "out.jpg", ".png или .bmp"},
-        {"TooLargeForBmp", {"a|0|0", "a|2000000000|2000000000"}, "out.bmp", "слишком велика"},
+        {"TooLargeForBmp", {"a|0|0", "a|30000|200000"}, "out.bmp", "слишком велика"},
+        {"TooWide", {"a|0|0", "a|2000000000|0"}, "out.png", "слишком широка"},
         {"NoSuchFolder", {"a|0|0"}, "missing/out.png", "нет такой папки"},
     };
     for (const Refusal& refusal : refusals) {

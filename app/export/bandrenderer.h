@@ -23,6 +23,10 @@ struct BandLimits {
     size_t KeptBytes = size_t(256) << 20;   // whole run-length pictures kept between bands
 };
 
+// The widest map and picture a band is made for: one row of either, four
+// bytes a pixel, must fit in a gigabyte (268 million pixels).
+constexpr int64_t kMostRowPixels = int64_t(1) << 28;
+
 struct OutputBand {
     int64_t First = 0;  // the band's first output row
     int Rows = 0;

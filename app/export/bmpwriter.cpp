@@ -16,8 +16,9 @@ void Put32(uint8_t* at, uint32_t value) {
 }  // namespace
 
 bool BmpWriter::Holds(int64_t width, int64_t height) const {
-    return width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX &&
-           kHeaderBytes + RowBytesOf(width) * height <= int64_t(UINT32_MAX);
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) return false;
+    // Divided, not multiplied: the product of two such sides overflows.
+    return height <= (int64_t(UINT32_MAX) - kHeaderBytes) / RowBytesOf(width);
 }
 
 bool BmpWriter::Begin(ExportFile& file, int64_t width, int64_t height) {

@@ -113,6 +113,11 @@ private:
         }
         const MapRectangle area = BoundsOf(placed);
         const ZoomAxis across(area.Width, request_.Percent), down(area.Height, request_.Percent);
+        if (area.Width > kMostRowPixels || across.OutputLength() > kMostRowPixels) {
+            final_.push_back("карта шириной " + std::to_string(area.Width) + " точек слишком широка для выгрузки (самое большее " +
+                             std::to_string(kMostRowPixels) + "); файл не записан");
+            return kExportFailed;
+        }
         if (!writer.Holds(across.OutputLength(), down.OutputLength())) {
             final_.push_back("картинка " + SizeText(across.OutputLength(), down.OutputLength()) +
                              " точек слишком велика для этого формата; файл не записан");
