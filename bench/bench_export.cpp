@@ -115,16 +115,17 @@ struct Measure {
     int Status = -1;
     double Seconds = 0;
     double PeakMb = 0;
+    double CpuSeconds = 0;  // user and system: what the run cost, however busy the machine
 };
 
 // Runs a program to its end: its wall time and the most memory it held.
-Measure Run(const std::vector<std::string>& command) {
+Measure Run(const std::vector<std::string>& command, bool showOutput = false) {
     std::vector<char*> argv;
     for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!showOutput) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     Measure measure;
@@ -136,6 +137,8 @@ Measure Run(const std::vector<std::string>& command) {
     measure.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measure.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     measure.PeakMb = double(usage.ru_maxrss) / 1024.0;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    measure.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return measure;
 }
 
@@ -145,7 +148,8 @@ long long FileBytes(const std::string& path) {
 }
 
 void Report(const char* what, const Measure& m, const std::string& output) {
-    std::printf("  %-44s %8.2f s %9.0f MB   exit %d   %lld bytes\n", what, m.Seconds, m.PeakMb, m.Status, FileBytes(output));
+    std::printf("  %-44s %8.2f s (cpu %7.2f s) %6.0f MB   exit %d   %lld bytes\n", what, m.Seconds, m.CpuSeconds, m.PeakMb,
+                m.Status, FileBytes(output));
     std::fflush(stdout);
 }
 
@@ -170,6 +174,12 @@ std::string Compare(const std::string& ours, const std::string& theirs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pictures are compared in a process of their own: a child's peak
+    // memory counts its parent's at the time it was started.
+    if (argc == 4 && std::string(argv[1]) == "--compare") {
+        std::printf("%s\n", Compare(argv[2], argv[3]).c_str());
+        return 0;
+    }
     const std::string folder = argc > 1 ? argv[1] : "/tmp/zemlevid-bench-export";
     const bool quick = std::getenv("BENCH_EXPORT_QUICK") != nullptr;
     std::printf("Preparing %s ...\n", folder.c_str());
@@ -195,7 +205,9 @@ int main(int argc, char** argv) {
     if (theirs.Seconds > 0)
         std::printf("  ratio: time %.2f x, peak memory %.2f x ImageMagick's\n", ours.Seconds / theirs.Seconds,
                     ours.PeakMb / theirs.PeakMb);
-    std::printf("  outputs: %s\n", Compare(out + "/ours.png", out + "/imagemagick.png").c_str());
+    std::printf("  outputs: ");
+    std::fflush(stdout);
+    Run({"/proc/self/exe", "--compare", out + "/ours.png", out + "/imagemagick.png"}, true);
     Report("zemlevid --export (BMP)", Run({program, "--export", "m1000x40", out + "/ours.bmp"}), out + "/ours.bmp");
 
     std::printf("\nbench_openmap's 1,000-picture map, 25,600 x 2,560:\n");

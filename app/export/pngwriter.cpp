@@ -14,9 +14,8 @@ struct PngWriter::Png {
 
 namespace {
 
-// zlib's level 3 with the Sub filter: a little larger than libpng's own
-// choice, several times faster, and every map is written at the speed of
-// the disk rather than of the compressor.
+// zlib's level 3 with the Sub filter: larger files than libpng's own
+// choice, but the compressor no longer dominates the export's time.
 constexpr int kCompressionLevel = 3;
 
 void WriteBytes(png_structp png, png_bytep data, size_t size) {
