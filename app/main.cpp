@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
+#include "app/export/exportcommand.h"
 #include "lib/librarystartup.h"
 #include "platform/application.h"
 #include "platform/blockedclose.h"
@@ -20,6 +21,9 @@ static QIcon ProgramIcon() {
 }
 
 int main(int argc, char** argv) {
+    // --help and --export run without a window: no application object, so
+    // no display is needed.
+    if (const std::optional<int> status = RunCommandLineWithoutWindows(argc, argv)) return *status;
     QApplication app(argc, argv);
     Application::InitialisePlatform();
     QApplication::setWindowIcon(ProgramIcon());

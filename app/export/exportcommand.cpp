@@ -1,0 +1,185 @@
+#include "app/export/exportcommand.h"
+
+#include "app/export/bandpipeline.h"
+#include "app/export/exportfile.h"
+#include "app/export/exportmap.h"
+#include "app/export/exportprogress.h"
+#include "app/export/mappictures.h"
+#include "app/export/picturewriter.h"
+#include "app/picturepath.h"
+#include "app/readproblem.h"
+#include "lib/textfields.h"
+#include "platform/text1251.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// A 1251 path as the user knows it (real folder names, UTF-8).
+std::string Shown(const std::string& path1251) { return ToQString(path1251).toStdString(); }
+
+std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + " × " + std::to_string(height); }
+
+std::string WriteFailureText(int error) {
+    switch (error) {
+    case ENOSPC: return "на диске нет места";
+    case EDQUOT: return "исчерпана дисковая квота";
+    case EACCES:
+    case EPERM: return "нет права писать в эту папку";
+    case EROFS: return "диск только для чтения";
+    case ENOENT:
+    case ENOTDIR: return "нет такой папки";
+    case EIO: return "ошибка ввода-вывода";
+    case EFBIG: return "файл слишком велик для этого диска";
+    case 0: return "файл нельзя создать на этом месте (папка с таким именем, или файл занят другой копией программы)";
+    default: return std::strerror(error);
+    }
+}
+
+struct PictureTrouble {
+    size_t Line = 0;
+    std::string Text;
+};
+
+std::string UnreadText(const std::string& line, const UnreadPicture& unread) {
+    if (ExtractField(line, 1, '|').empty()) return "в строке нет имени картинки";
+    if (unread.RealPath.empty()) return "нет файла изображения: " + Shown(unread.Path);
+    return "не удалось прочитать картинку: " + Shown(unread.RealPath);
+}
+
+class Exporter {
+public:
+    Exporter(const ExportRequest& request, std::ostream& err, bool terminal, const BandLimits& limits)
+        : request_(request), err_(err), terminal_(terminal), limits_(limits) {}
+
+    int Run() {
+        // Before the map is looked up: that moves the current folder.
+        const std::optional<std::string> output = TypedPath1251(request_.Output);
+        std::unique_ptr<PictureWriter> writer = output ? WriterFor(*output) : nullptr;
+        if (!output) return Refuse("имя файла «" + request_.Output + "» нельзя записать в кодировке карт");
+        if (!writer) return Refuse("файл картинки должен кончаться на .png или .bmp: " + request_.Output);
+
+        MapToExport map = ReadMapToExport(request_.Map);
+        if (map.How == TextListRead::Missing)
+            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path) + ")");
+        int status = kExportDone;
+        if (const std::optional<ReadProblem> problem = ProblemOf(map.How)) {
+            if (!ReadInPart(*problem))
+                return Refuse("не удалось прочитать карту " + Shown(map.Path) + ": " + CauseText(*problem));
+            Say("карта " + Shown(map.Path) + " прочитана не полностью: " + CauseText(*problem) +
+                "; картинка собрана из прочитанного");
+            status = kExportInPart;
+        }
+
+        MapPictures pictures = PlaceMapPictures(map.Lines);
+        if (pictures.Bad)
+            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path) +
+                          ": число не умещается в 64 бита (" + pictures.Bad->Reason + "); файл не записан");
+        std::vector<PictureTrouble> troubles;
+        for (const UnreadPicture& unread : pictures.Unread)
+            troubles.push_back({unread.Line, UnreadText(map.Lines[unread.Line], unread)});
+
+        const int result = Compose(*output, *writer, pictures.Placed, troubles);
+        std::stable_sort(troubles.begin(), troubles.end(),
+                         [](const PictureTrouble& a, const PictureTrouble& b) { return a.Line < b.Line; });
+        for (const PictureTrouble& trouble : troubles)
+            Say("строка " + std::to_string(trouble.Line + 1) + ": " + trouble.Text);
+        for (const std::string& message : final_) Say(message);
+        if (result != kExportDone) return result;
+        return troubles.empty() ? status : kExportInPart;
+    }
+
+private:
+    void Say(const std::string& text) { err_ << "zemlevid: " << text << "\n" << std::flush; }
+    int Refuse(const std::string& text) {
+        Say(text);
+        return kExportFailed;
+    }
+
+    // Composes and writes the picture; what went wrong with the file is
+    // said after the pictures that could not be read.
+    int Compose(const std::string& output, PictureWriter& writer, const std::vector<PlacedPicture>& placed,
+                std::vector<PictureTrouble>& troubles) {
+        if (placed.empty()) {
+            final_.push_back("на карте нет ни одной картинки, которую можно нарисовать; файл не записан");
+            return kExportFailed;
+        }
+        const MapRectangle area = BoundsOf(placed);
+        const ZoomAxis across(area.Width, request_.Percent), down(area.Height, request_.Percent);
+        if (area.Width > kMostRowPixels || across.OutputLength() > kMostRowPixels) {
+            final_.push_back("карта шириной " + std::to_string(area.Width) + " точек слишком широка для выгрузки (самое большее " +
+                             std::to_string(kMostRowPixels) + "); файл не записан");
+            return kExportFailed;
+        }
+        if (!writer.Holds(across.OutputLength(), down.OutputLength())) {
+            final_.push_back("картинка " + SizeText(across.OutputLength(), down.OutputLength()) +
+                             " точек слишком велика для этого формата; файл не записан");
+            return kExportFailed;
+        }
+        try {
+            const auto direction = writer.BottomUp() ? BandCompositor::Direction::Up : BandCompositor::Direction::Down;
+            BandRenderer renderer(placed, area, request_.Percent, writer.Background(), direction, limits_);
+            ExportFile file;
+            bool written = file.Begin(output) && writer.Begin(file, renderer.Width(), renderer.Height());
+            if (written) {
+                ExportProgress progress(err_, terminal_);
+                int64_t rows = 0;
+                written = RunBandPipeline(renderer, [&](const OutputBand& band) {
+                    rows += band.Rows;
+                    const bool ok = writer.WriteBand(band.Pixels.data(), band.Rows);
+                    progress.Show(rows, renderer.Height());
+                    return ok;
+                });
+                progress.End();
+                written = written && writer.Finish() && file.Commit();
+            }
+            for (size_t failed : renderer.Failed())
+                troubles.push_back({placed[failed].Line, "не удалось прочитать картинку: " + Shown(placed[failed].RealPath)});
+            if (!written) {
+                final_.push_back("не удалось записать " + Shown(output) + ": " + WriteFailureText(file.Error()) +
+                                 "; файл не записан");
+                return kExportFailed;
+            }
+        } catch (const std::bad_alloc&) {
+            final_.push_back("не хватило памяти; файл не записан");
+            return kExportFailed;
+        } catch (const std::exception& error) {
+            final_.push_back(std::string("ошибка: ") + error.what() + "; файл не записан");
+            return kExportFailed;
+        }
+        return kExportDone;
+    }
+
+    const ExportRequest& request_;
+    std::ostream& err_;
+    bool terminal_;
+    BandLimits limits_;
+    std::vector<std::string> final_;
+};
+
+}  // namespace
+
+int RunExport(const ExportRequest& request, std::ostream& err, bool terminal, const BandLimits& limits) {
+    return Exporter(request, err, terminal, limits).Run();
+}
+
+std::optional<int> RunCommandLineWithoutWindows(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const CommandLine line = ReadCommandLine(arguments);
+    switch (line.What) {
+    case CommandLine::Kind::Windows: return std::nullopt;
+    case CommandLine::Kind::Help: std::cout << UsageText() << std::flush; return kExportDone;
+    case CommandLine::Kind::Wrong:
+        std::cerr << "zemlevid: " << line.Error << "\n\n" << UsageText() << std::flush;
+        return kExportFailed;
+    case CommandLine::Kind::Export: break;
+    }
+    return RunExport(line.Export, std::cerr, isatty(STDERR_FILENO) == 1);
+}
