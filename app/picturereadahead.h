@@ -37,7 +37,8 @@ bool ReadWholePicture(const std::string& path, int64_t mostBytes, OpenedPicture&
 class PictureReadAhead {
 public:
     // paths: the picture path of every line (as PicturePath gives it).
-    // heldBound: the bytes of decoded pixels held for lines not yet taken;
+    // heldBound: the bytes of decoded pixels held for lines not yet taken
+    // (beyond it only the line the opening waits for is read);
     // mostBytes: the most one picture may take, a larger one fails.
     PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes);
     ~PictureReadAhead();

@@ -10,7 +10,7 @@
 #   box    a missing picture first (its message box stays up), then 80 files
 #          of 60 bytes each claiming 4096 x 4096, spread along the map
 #   stack  40 such files, all at one spot
-#   huge   one file of 1 MiB claiming 32768 x 32768
+#   huge   one file of 1 MiB of codes claiming 32768 x 32768
 set -eu
 exe=$(realpath "$1"); display=$2; seconds=${3:-15}
 
@@ -40,7 +40,7 @@ elif case == "stack":
         open(f"{folder}/img/r{i}.bmp", "wb").write(rle8(4096, 4096, 60))
         lines.append(f"r{i}|0|0")
 else:
-    open(f"{folder}/img/h.bmp", "wb").write(rle8(32768, 32768, 1 << 20))
+    open(f"{folder}/img/h.bmp", "wb").write(rle8(32768, 32768, (1 << 20) + 64))
     lines.append("h|0|0")
 open(folder + "/a.txt", "wb").write(("\r\n".join(lines) + "\r\n").encode())
 open(folder + "/Список карт.txt", "wb").write(b"a\r\n")
@@ -51,8 +51,14 @@ for case in box stack huge; do
     folder=$(mktemp -d)
     make_case "$folder" "$case"
     cp "$exe" "$folder/zemlevid"
-    (cd "$folder" && DISPLAY=$display /usr/bin/time -v timeout -s KILL "$seconds" ./zemlevid \
-        > /dev/null 2> "$folder/time.txt" || true)
+    # time waits for the program itself, so its peak is the program's.
+    (cd "$folder" && DISPLAY=$display /usr/bin/time -v ./zemlevid > /dev/null 2> "$folder/time.txt" || true) &
+    runner=$!
+    sleep "$seconds"
+    timer=$(pgrep -P "$runner" -x time || true)
+    program=$([ -n "$timer" ] && pgrep -P "$timer" || true)
+    [ -n "$program" ] && kill -KILL "$program"
+    wait "$runner"
     peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$folder/time.txt")
     printf '%-6s peak %6d MB\n' "$case" $((peak / 1024))
     rm -rf "$folder"

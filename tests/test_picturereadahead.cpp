@@ -25,11 +25,20 @@ protected:
         WriteBytes(path, RunLengthClaim(kSide, kSide));
         return path;
     }
-    static bool HeldSettlesAt(const PictureReadAhead& readAhead, int64_t bytes) {
-        if (!QTest::qWaitFor([&] { return readAhead.HeldBytes() == bytes; }, 5000)) return false;
+    static ::testing::AssertionResult HeldSettlesAt(const PictureReadAhead& readAhead, int64_t bytes) {
         // Nothing more is decoded however long it waits.
-        QTest::qWait(100);
-        return readAhead.HeldBytes() == bytes;
+        if (QTest::qWaitFor([&] { return readAhead.HeldBytes() == bytes; }, 5000)) QTest::qWait(100);
+        if (readAhead.HeldBytes() == bytes) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "held " << readAhead.HeldBytes() << " bytes";
+    }
+    // What is held once the reading stopped, nobody taking.
+    static int64_t SettledHeld(const PictureReadAhead& readAhead) {
+        int64_t last = -1;
+        for (int i = 0; i < 50 && readAhead.HeldBytes() != last; ++i) {
+            last = readAhead.HeldBytes();
+            QTest::qWait(100);
+        }
+        return readAhead.HeldBytes();
     }
 
     TempProgramFolder folder;
@@ -39,15 +48,20 @@ TEST_F(ReadAheadTest, DecodedPixelsWaitWithinTheBoundUntilTheirLinesAreTaken) {
     std::vector<std::string> paths;
     for (int i = 0; i < 6; ++i) paths.push_back(RunLength("r" + std::to_string(i)));
     PictureReadAhead readAhead(paths, 2 * kPicture, kAnyPictureBytes);
-    // Nobody takes (a box is up): two pictures' worth and no more.
-    EXPECT_TRUE(HeldSettlesAt(readAhead, 2 * kPicture));
+    // Nobody takes (a box is up): two pictures' worth, and at most the line
+    // the opening waits for beyond them.
+    const int64_t held = SettledHeld(readAhead);
+    EXPECT_GE(held, 2 * kPicture);
+    EXPECT_LE(held, 3 * kPicture);
     OpenedPicture picture;
     ASSERT_TRUE(readAhead.Take(0, picture));
     EXPECT_EQ(picture.Pixels.format(), QImage::Format_Indexed8);
     EXPECT_EQ(QSize(picture.Width, picture.Height), QSize(kSide, kSide));
     EXPECT_EQ(picture.Pixels.pixel(3, 3), qRgb(0, 128, 0));
     // Taking one makes room for one more.
-    EXPECT_TRUE(HeldSettlesAt(readAhead, 2 * kPicture));
+    const int64_t after = SettledHeld(readAhead);
+    EXPECT_GE(after, 2 * kPicture);
+    EXPECT_LE(after, 3 * kPicture);
     for (size_t i = 1; i < paths.size(); ++i) {
         SCOPED_TRACE(i);
         OpenedPicture next;
@@ -91,7 +105,9 @@ TEST_F(ReadAheadTest, LinesOfOneFileShareOneCopyCountedOnce) {
 TEST_F(ReadAheadTest, PicturesLargerThanTheMostFailWithoutBeingDecoded) {
     // 32768 x 32768 claimed by 1 MiB of codes: 1 GiB of indexes.
     const std::string huge = folder.Path() + "/huge.bmp";
-    WriteBytes(huge, RunLengthClaim(32768, 32768, size_t(1) << 20));
+    WriteBytes(huge, RunLengthClaim(32768, 32768, (size_t(1) << 20) + 64));
+    PictureInfo info;
+    ASSERT_TRUE(ReadPictureInfo(huge, info));  // a picture, only too large
     const std::string plain = folder.Path() + "/plain.bmp";
     QImage image(kSide, kSide, QImage::Format_RGB888);
     image.fill(Qt::blue);

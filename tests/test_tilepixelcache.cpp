@@ -185,7 +185,7 @@ TEST_F(TilePixelCacheTest, AReadingForATileThatWentIsThrownAway) {
 TEST_F(TilePixelCacheTest, APictureTooLargeToShowIsNeverRead) {
     // 32768 x 32768 claimed by 1 MiB of codes: more than the largest picture.
     const std::string path = folder.Path() + "/huge.bmp";
-    WriteBytes(path, RunLengthClaim(32768, 32768, size_t(1) << 20));
+    WriteBytes(path, RunLengthClaim(32768, 32768, (size_t(1) << 20) + 64));
     PictureInfo info;
     ASSERT_TRUE(ReadPictureInfo(path, info));
     EXPECT_GT(info.Bytes, TilePixelCache::LargestPicture());

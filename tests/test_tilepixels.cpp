@@ -135,13 +135,17 @@ TEST_F(TilePixelsTest, AMessageBoxDuringTheOpeningHoldsDecodedPixelsWithinTheBou
     int64_t heldWhileTheBoxIsUp = -1;
     OnNextModal([&](QWidget* modal) {
         // As far as the read-ahead may run while nobody takes its pictures.
-        if (QTest::qWaitFor([&] { return Form2->OpeningPictures->HeldBytes() >= 3 * picture; }, 5000))
+        for (int i = 0; i < 50 && Form2->OpeningPictures->HeldBytes() != heldWhileTheBoxIsUp; ++i) {
+            heldWhileTheBoxIsUp = Form2->OpeningPictures->HeldBytes();
             QTest::qWait(100);
+        }
         heldWhileTheBoxIsUp = Form2->OpeningPictures->HeldBytes();
         modal->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     world.Open("m");
-    EXPECT_EQ(heldWhileTheBoxIsUp, 3 * picture);
+    // The bound, and at most the line the opening waits for beyond it.
+    EXPECT_GE(heldWhileTheBoxIsUp, 3 * picture);
+    EXPECT_LE(heldWhileTheBoxIsUp, 4 * picture);
     ASSERT_EQ(Form2->Tiles.size(), 13u);
     for (size_t i = 1; i < 13; ++i) EXPECT_EQ(QSize(world.Tile(i)->Width(), world.Tile(i)->Height()), QSize(kSide, kSide));
     // Far from the view, given back down to the bound.
@@ -150,10 +154,10 @@ TEST_F(TilePixelsTest, AMessageBoxDuringTheOpeningHoldsDecodedPixelsWithinTheBou
 
 TEST_F(TilePixelsTest, APictureTooLargeToShowIsReportedAsMissingInFileOrder) {
     // 32768 x 32768 claimed by 1 MiB of codes: more than the view may hold.
-    world.RawPicture("huge.bmp", RunLengthClaim(32768, 32768, size_t(1) << 20));
+    world.RawPicture("huge.bmp", RunLengthClaim(32768, 32768, (size_t(1) << 20) + 64));
     MessageBoxes boxes;
     StartWith({"huge|0|0", "gone|5|5", "near|0|0"});
-    const std::string missing = Text1251("Нет файла изображения:") + "\r";
+    const std::string missing = Text1251("Нет файла изображения:") + "\n";  // the box breaks the line there
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{missing + world.folder.File("img/huge.bmp"),
                                                       missing + world.folder.File("img/gone.bmp")}));
     EXPECT_FALSE(world.Tile(0)->HasPicture());
