@@ -45,6 +45,7 @@ public:
     // the visible part (default: a quarter of memory, at most 1 GB).
     void SetPixelCacheBound(int64_t bytes);
     int64_t PixelCacheBound() const;
+    // Safe to ask from any thread.
     int64_t PixelCacheBytes() const;
     // The most one picture's pixels may take: a larger one cannot be shown.
     static int64_t LargestPicture();

@@ -22,10 +22,12 @@ namespace {
 // Makes the opening's read-ahead known to LoadTilePicture while it lives.
 class OpeningPicturesScope {
 public:
-    // Pixels decoded ahead are held within the view's bound while a message
-    // box holds the opening up.
+    // Pixels decoded ahead and those the view holds stay within the view's
+    // bound together, also while a message box holds the opening up.
     OpeningPicturesScope(TForm2& form, const TextList& lines)
-        : form_(form), readAhead_(PathsOf(lines), Form1->PixelCacheBound(), TForm1::LargestPicture()) {
+        : form_(form),
+          readAhead_(PathsOf(lines), Form1->PixelCacheBound(), TForm1::LargestPicture(),
+                     [] { return Form1->PixelCacheBytes(); }) {
         form_.OpeningPictures = &readAhead_;
     }
     ~OpeningPicturesScope() { form_.OpeningPictures = nullptr; }

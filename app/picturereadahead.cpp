@@ -50,8 +50,9 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
         int64_t PixelBytes = 0;
     };
 
-    State(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes)
-        : lines(paths.size()), heldBound(heldBound), mostBytes(mostBytes) {
+    State(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes,
+          std::function<int64_t()> heldElsewhere)
+        : lines(paths.size()), heldBound(heldBound), mostBytes(mostBytes), heldElsewhere(std::move(heldElsewhere)) {
         std::unordered_map<std::string_view, size_t> lastOfPath;
         for (size_t i = 0; i < paths.size(); ++i) {
             lines[i].Path = paths[i];
@@ -93,7 +94,10 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
 
     // Whether a decoding of bytes may start for line index: within the bound,
     // or for a line the opening waits for now.
-    bool Room(size_t index, int64_t bytes) const { return index <= taken || held + bytes <= heldBound; }
+    bool Room(size_t index, int64_t bytes) const {
+        if (index <= taken) return true;
+        return held + (heldElsewhere ? heldElsewhere() : 0) + bytes <= heldBound;
+    }
 
     // One line's reading, on a background reader. Most names are written as
     // their files are: tried as written first, with no folder listing for
@@ -196,6 +200,7 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
     std::vector<Slot> lines;
     const int64_t heldBound;
     const int64_t mostBytes;
+    const std::function<int64_t()> heldElsewhere;
     mutable std::mutex mutex;
     std::condition_variable ready;  // a line became ready
     size_t taken = 0;               // lines handed over or passed, under mutex
@@ -208,8 +213,9 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
     PictureFinder finder;  // under finderMutex
 };
 
-PictureReadAhead::PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes)
-    : state_(std::make_shared<State>(paths, heldBound, mostBytes)) {
+PictureReadAhead::PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes,
+                                   std::function<int64_t()> heldElsewhere)
+    : state_(std::make_shared<State>(paths, heldBound, mostBytes, std::move(heldElsewhere))) {
     std::lock_guard lock(state_->mutex);
     state_->Pump();
 }

@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +38,13 @@ bool ReadWholePicture(const std::string& path, int64_t mostBytes, OpenedPicture&
 class PictureReadAhead {
 public:
     // paths: the picture path of every line (as PicturePath gives it).
-    // heldBound: the bytes of decoded pixels held for lines not yet taken
-    // (beyond it only the line the opening waits for is read);
-    // mostBytes: the most one picture may take, a larger one fails.
-    PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes);
+    // heldBound: the bytes of decoded pixels held for lines not yet taken,
+    // together with what heldElsewhere says is held against the same bound
+    // (asked from the readers' threads); beyond it only the line the opening
+    // waits for is read. mostBytes: the most one picture may take, a larger
+    // one fails.
+    PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes,
+                     std::function<int64_t()> heldElsewhere = {});
     ~PictureReadAhead();
     PictureReadAhead(const PictureReadAhead&) = delete;
     PictureReadAhead& operator=(const PictureReadAhead&) = delete;

@@ -27,6 +27,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -57,8 +58,9 @@ public:
     // Gives pixels back at once down to the new bound.
     void SetBound(int64_t bytes);
     int64_t Bound() const { return bound_; }
-    // Bytes of the pixels the cache may give back.
-    int64_t Bytes() const { return bytes_; }
+    // Bytes of the pixels the cache may give back; safe to ask from any
+    // thread (the opening's read-ahead does).
+    int64_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
     void BeginScan();
     // The tile is near the visible part in this scan: kept, or read when its
@@ -138,7 +140,7 @@ private:
 
     std::function<void(bool)> arrived_;
     int64_t bound_;
-    int64_t bytes_ = 0;
+    std::atomic<int64_t> bytes_{0};  // changed on the user-interface thread only
     uint64_t scan_ = 1;  // entries start at 0: not seen yet
     uint64_t nextSerial_ = 0;
     int64_t nearBytes_ = 0;                                 // this scan's near tiles
