@@ -25,7 +25,9 @@ int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, 0, INT_MAX
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QAbstractScrollArea(parent), pixels_(std::make_unique<TilePixelCache>(this)) {
+TForm1::TForm1(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      pixels_(std::make_unique<TilePixelCache>([this](bool resized) { TilePixelsArrived(resized); })) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setFrameShape(QFrame::NoFrame);
@@ -60,12 +62,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 PictureTile* TForm1::AddTile() {
-    tiles_.push_back(std::unique_ptr<PictureTile>(new PictureTile(this)));
-    PictureTile* tile = tiles_.back().get();
     // (0, 0) of what is visible, as for any position set now.
-    const QPoint scrolled = ScrollPosition();
-    tile->x_ = scrolled.x();
-    tile->y_ = scrolled.y();
+    tiles_.push_back(std::make_unique<PictureTile>(static_cast<TileOwner&>(*this)));
+    PictureTile* tile = tiles_.back().get();
     TileMoved();
     return tile;
 }
@@ -116,7 +115,9 @@ void TForm1::TileMoved() {
     }
 }
 
-void TForm1::TilePictureChanged(const PictureTile*) { TileMoved(); }
+void TForm1::RepaintTiles() { viewport()->update(); }
+
+TilePixelCache& TForm1::Pixels() { return *pixels_; }
 
 void TForm1::UpdateScrollRange() {
     rangeUpdatePosted_ = false;
@@ -124,8 +125,8 @@ void TForm1::UpdateScrollRange() {
     int64_t right = 0;
     int64_t bottom = 0;
     for (const auto& tile : tiles_) {
-        right = std::max(right, tile->x_ + tile->Width());
-        bottom = std::max(bottom, tile->y_ + tile->Height());
+        right = std::max(right, tile->FieldX() + tile->Width());
+        bottom = std::max(bottom, tile->FieldY() + tile->Height());
     }
     // Showing one bar narrows the other side; Qt settles that through a
     // resize, which comes back here.
@@ -157,29 +158,38 @@ void TForm1::paintEvent(QPaintEvent* event) {
     const int64_t nearTop = int64_t(scrolled.y()) - marginY;
     const int64_t nearRight = int64_t(scrolled.x()) + visible.width() + marginX;
     const int64_t nearBottom = int64_t(scrolled.y()) + visible.height() + marginY;
-    const int64_t centreX = int64_t(scrolled.x()) + visible.width() / 2;
-    const int64_t centreY = int64_t(scrolled.y()) + visible.height() / 2;
-    std::vector<std::pair<int64_t, PictureTile*>> near;  // distance from the centre, tile
-    for (PictureTile* tile : TilesMeeting(nearLeft, nearTop, nearRight, nearBottom)) {
-        const int64_t right = tile->x_ + tile->Width();
-        const int64_t bottom = tile->y_ + tile->Height();
-        const int64_t dx = std::max<int64_t>({0, tile->x_ - centreX, centreX - right});
-        const int64_t dy = std::max<int64_t>({0, tile->y_ - centreY, centreY - bottom});
-        near.emplace_back(dx + dy, tile);
+    for (PictureTile* tile : TilesMeeting(int64_t(scrolled.x()) + exposed.x(), int64_t(scrolled.y()) + exposed.y(),
+                                          int64_t(scrolled.x()) + exposed.x() + exposed.width(),
+                                          int64_t(scrolled.y()) + exposed.y() + exposed.height())) {
         if (!tile->PixelsInMemory()) continue;
-        const int64_t left = tile->x_ - scrolled.x();
-        const int64_t top = tile->y_ - scrolled.y();
-        if (left >= exposed.x() + exposed.width() || top >= exposed.y() + exposed.height() ||
-            left + tile->Width() <= exposed.x() || top + tile->Height() <= exposed.y())
-            continue;
-        painter.drawImage(QPoint(int(left), int(top)), tile->picture_);
+        painter.drawImage(QPoint(int(tile->FieldX() - scrolled.x()), int(tile->FieldY() - scrolled.y())), tile->Pixels());
     }
-    // Nearest first: what is on screen is read before the margin.
-    std::stable_sort(near.begin(), near.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // What is on screen is read before the margin.
     pixels_->BeginScan();
-    for (const auto& [distance, tile] : near) pixels_->Near(tile);
+    for (PictureTile* tile : NearestFirst(nearLeft, nearTop, nearRight, nearBottom)) pixels_->Near(tile);
     pixels_->EndScan();
+}
+
+std::vector<PictureTile*> TForm1::NearestFirst(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const int64_t centreX = left + (right - left) / 2;
+    const int64_t centreY = top + (bottom - top) / 2;
+    std::vector<std::pair<int64_t, PictureTile*>> near;  // distance from the centre, tile
+    const std::vector<PictureTile*> meeting = TilesMeeting(left, top, right, bottom);
+    // Of tiles as near, the one on top first: where the bound stops the
+    // reading, what shows is what covers the rest.
+    for (auto it = meeting.rbegin(); it != meeting.rend(); ++it) {
+        PictureTile* tile = *it;
+        const int64_t tileRight = tile->FieldX() + tile->Width();
+        const int64_t tileBottom = tile->FieldY() + tile->Height();
+        const int64_t dx = std::max<int64_t>({0, tile->FieldX() - centreX, centreX - tileRight});
+        const int64_t dy = std::max<int64_t>({0, tile->FieldY() - centreY, centreY - tileBottom});
+        near.emplace_back(dx + dy, tile);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PictureTile*> tiles;
+    tiles.reserve(near.size());
+    for (const auto& [distance, tile] : near) tiles.push_back(tile);
+    return tiles;
 }
 
 PictureTile* TForm1::TileAt(QPoint clientPoint) const {
@@ -188,7 +198,8 @@ PictureTile* TForm1::TileAt(QPoint clientPoint) const {
     const int64_t y = int64_t(clientPoint.y()) + scrolled.y();
     for (auto it = tiles_.rbegin(); it != tiles_.rend(); ++it) {
         const PictureTile& tile = **it;
-        if (x >= tile.x_ && x < tile.x_ + tile.Width() && y >= tile.y_ && y < tile.y_ + tile.Height())
+        if (x >= tile.FieldX() && x < tile.FieldX() + tile.Width() && y >= tile.FieldY() &&
+            y < tile.FieldY() + tile.Height())
             return it->get();
     }
     return nullptr;
@@ -261,7 +272,8 @@ void TForm1::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {
         return;
     }
     const QPoint scrolled = ScrollPosition();
-    const QRect area(int(tile->x_ - scrolled.x()), int(tile->y_ - scrolled.y()), tile->Width(), tile->Height());
+    const QRect area(int(tile->FieldX() - scrolled.x()), int(tile->FieldY() - scrolled.y()), tile->Width(),
+                     tile->Height());
     ShowHintText(globalPoint, ToQString(tile->Hint()), viewport(), area);
 }
 
@@ -277,17 +289,18 @@ void TForm1::LoadVisiblePixels() {
     // window's own size covers it.
     const QPoint scrolled = ScrollPosition();
     const QSize visible = viewport()->size().expandedTo(size());
-    std::vector<PictureTile*> missing = TilesMeeting(scrolled.x(), scrolled.y(), int64_t(scrolled.x()) + visible.width(),
-                                                     int64_t(scrolled.y()) + visible.height());
-    std::erase_if(missing, [](const PictureTile* tile) { return tile->PixelsInMemory(); });
-    pixels_->LoadNow(missing);
+    pixels_->BeginScan();
+    for (PictureTile* tile : NearestFirst(scrolled.x(), scrolled.y(), int64_t(scrolled.x()) + visible.width(),
+                                          int64_t(scrolled.y()) + visible.height()))
+        pixels_->Near(tile);
+    pixels_->EndScanNow();
 }
 
 std::vector<PictureTile*> TForm1::TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (gridStale_) {
         std::vector<TileGrid::Bounds> bounds;
         bounds.reserve(tiles_.size());
-        for (const auto& tile : tiles_) bounds.push_back({tile->x_, tile->y_, tile->Width(), tile->Height()});
+        for (const auto& tile : tiles_) bounds.push_back({tile->FieldX(), tile->FieldY(), tile->Width(), tile->Height()});
         grid_.Rebuild(bounds);
         gridStale_ = false;
     }
@@ -297,8 +310,8 @@ std::vector<PictureTile*> TForm1::TilesMeeting(int64_t left, int64_t top, int64_
     for (const uint32_t index : candidates) {
         PictureTile* tile = tiles_[index].get();
         if (!tile->HasPicture()) continue;
-        if (tile->x_ >= right || tile->y_ >= bottom || tile->x_ + tile->Width() <= left ||
-            tile->y_ + tile->Height() <= top)
+        if (tile->FieldX() >= right || tile->FieldY() >= bottom || tile->FieldX() + tile->Width() <= left ||
+            tile->FieldY() + tile->Height() <= top)
             continue;
         meeting.push_back(tile);
     }
@@ -306,5 +319,9 @@ std::vector<PictureTile*> TForm1::TilesMeeting(int64_t left, int64_t top, int64_
 }
 
 void TForm1::SetPixelCacheBound(int64_t bytes) { pixels_->SetBound(bytes); }
+
+int64_t TForm1::PixelCacheBound() const { return pixels_->Bound(); }
+
+int64_t TForm1::LargestPicture() { return TilePixelCache::LargestPicture(); }
 
 int64_t TForm1::PixelCacheBytes() const { return pixels_->Bytes(); }

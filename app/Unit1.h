@@ -3,6 +3,7 @@
 // The pictures are light PictureTile objects that the window owns and paints
 // itself; the scroll range follows them, as the designer's scrolling window does.
 
+#include "app/picturetile.h"
 #include "app/tilegrid.h"
 
 #include <QAbstractScrollArea>
@@ -10,10 +11,9 @@
 #include <memory>
 #include <vector>
 
-class PictureTile;
 class TilePixelCache;
 
-class TForm1 : public QAbstractScrollArea {
+class TForm1 : public QAbstractScrollArea, private TileOwner {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -44,7 +44,11 @@ public:
     // The bytes of file pixels the view keeps at most for tiles away from
     // the visible part (default: a quarter of memory, at most 1 GB).
     void SetPixelCacheBound(int64_t bytes);
+    int64_t PixelCacheBound() const;
+    // Safe to ask from any thread.
     int64_t PixelCacheBytes() const;
+    // The most one picture's pixels may take: a larger one cannot be shown.
+    static int64_t LargestPicture();
 
 signals:
     // The left button on the map view, for the editor to pick and drag
@@ -68,18 +72,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class PictureTile;
-    friend class TilePixelCache;
     void FormCreate();
-    // A tile moved or changed its size or picture.
-    void TileMoved();
-    void TilePictureChanged(const PictureTile* tile);
-    // Pixels read on a worker reached their tiles.
+    // What the tiles ask of their owner.
+    QPoint ScrollPosition() const override;
+    void TileMoved() override;
+    void RepaintTiles() override;
+    TilePixelCache& Pixels() override;
+    // Pixels read in the background reached their tiles.
     void TilePixelsArrived(bool resized);
     // The tiles with a size that meet [left, right) x [top, bottom) of the
     // field, in painting order, found through the grid.
     std::vector<PictureTile*> TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom);
-    QPoint ScrollPosition() const;
+    // The tiles near [left, right) x [top, bottom), nearest the centre
+    // first; of tiles as near, the one painted later first.
+    std::vector<PictureTile*> NearestFirst(int64_t left, int64_t top, int64_t right, int64_t bottom);
     void ShowTileHint(QPoint clientPoint, QPoint globalPoint);
 
     std::vector<std::unique_ptr<PictureTile>> tiles_;  // creation order = painting order

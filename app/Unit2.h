@@ -20,7 +20,7 @@ class QListWidget;
 class QPushButton;
 class RadioGroup;
 class PictureTile;
-class PictureDecoder;
+class PictureReadAhead;
 class DragHint;
 
 class TForm2 : public QWidget {
@@ -96,7 +96,7 @@ public:
     enum class MapSave { Saved, NotSaved, Reopened };
     MapSave SaveMapOrSay();
     // Pictures read ahead by the opening in progress, for LoadTilePicture.
-    PictureDecoder* OpeningPictures = nullptr;
+    PictureReadAhead* OpeningPictures = nullptr;
 
     // Tiles of the current map (map view side).
     void CreateTile(int index, const std::string& line);

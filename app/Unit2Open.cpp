@@ -6,9 +6,10 @@
 #include "app/filenotices.h"
 #include "app/mapfilepath.h"
 #include "app/openingballoon.h"
-#include "app/picturedecoder.h"
 #include "app/picturepath.h"
+#include "app/picturereadahead.h"
 #include "app/picturetile.h"
+#include "app/wrap32.h"
 #include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
@@ -23,8 +24,13 @@ namespace {
 // Makes the opening's read-ahead known to LoadTilePicture while it lives.
 class OpeningPicturesScope {
 public:
-    OpeningPicturesScope(TForm2& form, const TextList& lines) : form_(form), decoder_(PathsOf(lines)) {
-        form_.OpeningPictures = &decoder_;
+    // Pixels decoded ahead and those the view holds stay within the view's
+    // bound together, also while a message box holds the opening up.
+    OpeningPicturesScope(TForm2& form, const TextList& lines)
+        : form_(form),
+          readAhead_(PathsOf(lines), Form1->PixelCacheBound(), TForm1::LargestPicture(),
+                     [] { return Form1->PixelCacheBytes(); }) {
+        form_.OpeningPictures = &readAhead_;
     }
     ~OpeningPicturesScope() { form_.OpeningPictures = nullptr; }
 
@@ -36,11 +42,8 @@ private:
         return paths;
     }
     TForm2& form_;
-    PictureDecoder decoder_;
+    PictureReadAhead readAhead_;
 };
-
-// A 64-bit map coordinate cut to its low 32 bits, as a signed position.
-int LowWord32(int64_t value) { return int(int32_t(uint32_t(uint64_t(value)))); }
 
 }  // namespace
 
@@ -110,8 +113,8 @@ void TForm2::CreateTile(int index, const std::string& line) {
     if (Tiles[size_t(index)]) Form1->DestroyTile(Tiles[size_t(index)]);
     PictureTile* tile = Form1->AddTile();
     Tiles[size_t(index)] = tile;
-    tile->SetLeft(LowWord32(ParseNumber(ExtractField(line, 2, '|'))));
-    tile->SetTop(LowWord32(ParseNumber(ExtractField(line, 3, '|'))));
+    tile->SetLeft(Wrap32(ParseNumber(ExtractField(line, 2, '|'))));
+    tile->SetTop(Wrap32(ParseNumber(ExtractField(line, 3, '|'))));
     LoadTilePicture(index, line);
 }
 
@@ -123,9 +126,10 @@ void TForm2::LoadTilePicture(int index, const std::string& line) {
     const std::string path = PicturePath(name);
     OpenedPicture picture;
     // Outside an opening (adding, loading again) the file is read anew, whole.
+    // A picture larger than the view can hold is one it cannot show.
     const bool loaded = OpeningPictures && OpeningPictures->Holds(size_t(index), path)
                             ? OpeningPictures->Take(size_t(index), picture)
-                            : ReadWholePicture(path, picture);
+                            : ReadWholePicture(path, TForm1::LargestPicture(), picture);
     if (loaded)
         tile->SetFilePicture(std::move(picture.RealPath), picture.Width, picture.Height, std::move(picture.Pixels));
     else

@@ -36,14 +36,16 @@ bool ReadPalette(const BmpBytes& bytes, const BmpLayout& layout, Palette& palett
     return true;
 }
 
-// The picture's lines, as the file's rows are numbered.
+// The picture's lines, as the file's rows are numbered: colours (QRgb) or
+// palette indexes (uint8_t).
+template <class Pixel>
 class Lines {
 public:
     Lines(QImage& image, const BmpLayout& layout)
         : bits_(image.bits()), lineBytes_(image.bytesPerLine()), height_(layout.Height), topDown_(layout.TopDown) {}
-    QRgb* operator()(int64_t storedRow) const {
+    Pixel* operator()(int64_t storedRow) const {
         const int64_t y = topDown_ ? storedRow : height_ - 1 - storedRow;
-        return reinterpret_cast<QRgb*>(bits_ + y * lineBytes_);
+        return reinterpret_cast<Pixel*>(bits_ + y * lineBytes_);
     }
 
 private:
@@ -73,25 +75,22 @@ bool ForEachPiece(const BmpBytes& bytes, const BmpLayout& layout, DecodeRows dec
 // the picture's pixels could otherwise alias it and force a reload per pixel.
 
 bool DecodePaletteRows(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
-    Palette read;
-    if (!ReadPalette(bytes, layout, read)) return false;
-    const Lines lines(image, layout);
+    const Lines<uint8_t> lines(image, layout);
     const int width = layout.Width, bitCount = layout.BitCount;
     const size_t rowBytes = size_t(layout.RowBytes);
     return ForEachPiece(bytes, layout, [&](const uint8_t* rows, int first, int count) {
-        const Palette palette = read;
         for (int i = 0; i < count; ++i) {
             const uint8_t* from = rows + size_t(i) * rowBytes;
-            QRgb* to = lines(first + i);
+            uint8_t* to = lines(first + i);
             switch (bitCount) {
             case 8:
-                for (int x = 0; x < width; ++x) to[x] = palette[from[x]];
+                std::copy(from, from + width, to);
                 break;
             case 4:
-                for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+                for (int x = 0; x < width; ++x) to[x] = uint8_t((from[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
                 break;
             default:  // 1
-                for (int x = 0; x < width; ++x) to[x] = palette[(from[x >> 3] >> (7 - (x & 7))) & 1];
+                for (int x = 0; x < width; ++x) to[x] = uint8_t((from[x >> 3] >> (7 - (x & 7))) & 1);
                 break;
             }
         }
@@ -118,7 +117,7 @@ private:
 };
 
 bool DecodeMaskRows(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
-    const Lines lines(image, layout);
+    const Lines<QRgb> lines(image, layout);
     const int width = layout.Width;
     const bool sixteen = layout.BitCount == 16;
     const size_t rowBytes = size_t(layout.RowBytes);
@@ -182,16 +181,14 @@ private:
 // (0 line end, 1 picture end, 2 a move right and up, 3 and more a run of
 // stored pixels padded to whole 16-bit words). Rows count from the bottom.
 bool DecodeRunLengths(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
-    Palette palette;
-    if (!ReadPalette(bytes, layout, palette)) return false;
-    image.fill(palette[0]);
+    image.fill(0);
     const bool four = layout.Coding == BmpCoding::Rle4;
     const int64_t width = layout.Width, height = layout.Height;
     // x may run past the right edge (later codes there are cut off); it
     // grows by at most 255 a code, so it cannot overflow.
     int64_t x = 0, y = 0;
-    const Lines lines(image, layout);
-    auto put = [&](int64_t column, int index) { lines(y)[column] = palette[size_t(index)]; };
+    const Lines<uint8_t> lines(image, layout);
+    auto put = [&](int64_t column, int index) { lines(y)[column] = uint8_t(index); };
     CodeStream codes(bytes, layout.PixelOffset, MostRunLengthBytes(layout));
     while (y < height) {
         const int count = codes.Next(), value = codes.Next();
@@ -231,12 +228,21 @@ int64_t MostRunLengthBytes(const BmpLayout& layout) {
     return 4 * int64_t(layout.Width) * layout.Height + 8 * int64_t(layout.Height);
 }
 
+bool KeptIndexed(const BmpLayout& layout) { return layout.Coding != BmpCoding::Plain || layout.BitCount <= 8; }
+
 bool DecodeBmp(const BmpBytes& bytes, const BmpLayout& layout, QImage& picture) {
-    QImage image(layout.Width, layout.Height, QImage::Format_RGB32);
+    const bool indexed = KeptIndexed(layout);
+    QImage image(layout.Width, layout.Height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull()) return false;  // no memory for it
+    if (indexed) {
+        // Every index a byte can hold has a colour: black beyond the file's palette.
+        Palette palette;
+        if (!ReadPalette(bytes, layout, palette)) return false;
+        image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
+    }
     bool decoded = false;
     if (layout.Coding != BmpCoding::Plain) decoded = DecodeRunLengths(bytes, layout, image);
-    else if (layout.BitCount <= 8) decoded = DecodePaletteRows(bytes, layout, image);
+    else if (indexed) decoded = DecodePaletteRows(bytes, layout, image);
     else decoded = DecodeMaskRows(bytes, layout, image);
     if (!decoded) return false;
     picture = std::move(image);

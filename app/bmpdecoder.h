@@ -1,7 +1,10 @@
 #pragma once
-// Turns a BMP's stored pixels into colours. Tiles show pictures 1:1 and
-// opaque, so alpha is never kept: the result is Format_RGB32 with every
-// pixel opaque, whatever the file's alpha says.
+// Turns a BMP's stored pixels into an image. Tiles show pictures 1:1 and
+// opaque, so alpha is never kept. Palette pictures (1, 4 and 8 bits, run
+// lengths included) stay palette indexes, Format_Indexed8 with 256 opaque
+// colours: a quarter of the memory, the same colours drawn. Bit-field
+// pictures become Format_RGB32 with every pixel opaque, whatever the file's
+// alpha says.
 //
 // The bytes are fetched piece by piece, only those the layout points at (the
 // palette, the rows it promises, the run-length codes up to the picture's
@@ -25,6 +28,9 @@ public:
 // of one pixel) and 8 a row are more than any coder needs; codes beyond
 // them are never read.
 int64_t MostRunLengthBytes(const BmpLayout& layout);
+
+// Whether a picture of this layout is decoded into Format_Indexed8.
+bool KeptIndexed(const BmpLayout& layout);
 
 // bytes: the file whose layout ReadBmpLayout gave. Every kind but those whose
 // rows the file reader takes as they are stored (RowsAsStored). Palette

@@ -104,14 +104,23 @@ private:
     int64_t size_ = -1;  // -1: no regular file we could open
 };
 
+// What the picture LoadPictureFile makes of the layout takes in memory:
+// lines padded to 4 bytes, as QImage keeps them, and the colours of a
+// palette picture.
+int64_t PixelBytes(const BmpLayout& layout) {
+    if (KeptIndexed(layout)) return ((int64_t(layout.Width) + 3) & ~int64_t(3)) * layout.Height + 256 * int64_t(sizeof(QRgb));
+    const int64_t lineBytes = RowsAsStored(layout) ? layout.RowBytes : 4 * int64_t(layout.Width);
+    return lineBytes * layout.Height;
+}
+
 }  // namespace
 
-bool LoadPictureFile(const std::string& path, QImage& picture) {
+bool LoadPictureFile(const std::string& path, QImage& picture, int64_t mostBytes) {
     if (!NamesPictureFile(path)) return false;
     try {
         const PictureFile file(path);
         BmpLayout layout;
-        if (!file.ReadLayout(layout)) return false;
+        if (!file.ReadLayout(layout) || PixelBytes(layout) > mostBytes) return false;
         return RowsAsStored(layout) ? file.ReadRowsAsStored(layout, picture) : file.ReadDecoded(layout, picture);
     } catch (const std::bad_alloc&) {
         return false;  // out of memory: read as an unreadable picture
@@ -129,6 +138,7 @@ bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
     }
     info.Width = layout.Width;
     info.Height = layout.Height;
+    info.Bytes = PixelBytes(layout);
     // Uncompressed rows and the palette were found in the file, so decoding
     // cannot fail; run lengths are only known once decoded.
     info.Settled = layout.Coding == BmpCoding::Plain;

@@ -4,16 +4,23 @@
 // failure, never a crash. Safe to call from several threads at once.
 
 #include <QImage>
+#include <cstdint>
+#include <limits>
 #include <string>
+
+// No bound on the memory a picture's pixels take.
+constexpr int64_t kAnyPictureBytes = std::numeric_limits<int64_t>::max();
 
 // path is the file's real path (1251). Every kind of BMP a Windows picture
 // control shows (see bmplayout.h), always opaque: a plain 24-bit BMP is kept
-// as it is stored, three bytes a pixel (Format_BGR888), every other kind as
-// Format_RGB32 with its alpha ignored. On failure picture is left as it was.
-// Never throws: running out of memory is a picture that cannot be read.
-// Reads the header first, then only what it points at, so a file far longer
-// than its picture costs what the picture does.
-bool LoadPictureFile(const std::string& path, QImage& picture);
+// as it is stored, three bytes a pixel (Format_BGR888), a palette one (run
+// lengths included) as its indexes (Format_Indexed8, opaque colours), every
+// other kind as Format_RGB32 with its alpha ignored. A picture whose pixels
+// would take more than mostBytes is not read: a failure. On failure picture
+// is left as it was. Never throws: running out of memory is a picture that
+// cannot be read. Reads the header first, then only what it points at, so a
+// file far longer than its picture costs what the picture does.
+bool LoadPictureFile(const std::string& path, QImage& picture, int64_t mostBytes = kAnyPictureBytes);
 
 // What a BMP's header and the file's size tell without decoding the pixels.
 struct PictureInfo {
@@ -24,6 +31,9 @@ struct PictureInfo {
     // allows): every uncompressed kind. False for run-length pictures, whose
     // codes only decoding checks.
     bool Settled = false;
+    // What LoadPictureFile's picture takes in memory: its lines
+    // (QImage::sizeInBytes) and the colours of a palette picture.
+    int64_t Bytes = 0;
 };
 
 // Reads only the header of the BMP at path (the file's real path, 1251):

@@ -1,33 +1,37 @@
 #include "app/picturetile.h"
 
-#include "app/Unit1.h"
 #include "app/tileoutline.h"
 #include "app/tilepixelcache.h"
+#include "app/wrap32.h"
 
-#include <QScrollBar>
+PictureTile::PictureTile(TileOwner& owner) : owner_(owner) {
+    const QPoint scrolled = owner_.ScrollPosition();
+    x_ = scrolled.x();
+    y_ = scrolled.y();
+}
 
-int PictureTile::Left() const { return int(uint32_t(uint64_t(x_ - view_->HorzScrollPosition()))); }
+int PictureTile::Left() const { return Wrap32(x_ - owner_.ScrollPosition().x()); }
 
-int PictureTile::Top() const { return int(uint32_t(uint64_t(y_ - view_->VertScrollPosition()))); }
+int PictureTile::Top() const { return Wrap32(y_ - owner_.ScrollPosition().y()); }
 
 void PictureTile::SetLeft(int left) {
-    x_ = int64_t(left) + view_->HorzScrollPosition();
-    view_->TileMoved();
+    x_ = int64_t(left) + owner_.ScrollPosition().x();
+    owner_.TileMoved();
 }
 
 void PictureTile::SetTop(int top) {
-    y_ = int64_t(top) + view_->VertScrollPosition();
-    view_->TileMoved();
+    y_ = int64_t(top) + owner_.ScrollPosition().y();
+    owner_.TileMoved();
 }
 
 void PictureTile::LoadPixelsNow() const {
     if (!picture_.isNull() || source_.empty()) return;
     // Tiles are never made const; a look at the pixels may read them in.
-    view_->pixels_->LoadNow({const_cast<PictureTile*>(this)});
+    owner_.Pixels().LoadNow({const_cast<PictureTile*>(this)});
 }
 
 void PictureTile::KeepPixels() {
-    view_->pixels_->Forget(this);
+    owner_.Pixels().Forget(this);
     source_.clear();
     // Drawn into the pixels already; nothing will read them again.
     outlined_ = false;
@@ -37,6 +41,10 @@ QImage& PictureTile::Picture() {
     LoadPixelsNow();
     // The caller may draw on them: they must not be given back.
     if (!picture_.isNull()) KeepPixels();
+    // QPainter cannot draw on palette pixels, and setPixel would take a
+    // colour for an index.
+    if (picture_.format() == QImage::Format_Indexed8 || picture_.depth() < 8)
+        picture_ = picture_.convertToFormat(QImage::Format_RGB32);
     return picture_;
 }
 
@@ -46,24 +54,39 @@ const QImage& PictureTile::Picture() const {
 }
 
 void PictureTile::SetPicture(QImage picture) {
-    view_->pixels_->Forget(this);
+    owner_.Pixels().Forget(this);
     source_.clear();
     outlined_ = false;
     picture_ = std::move(picture);
     width_ = picture_.width();
     height_ = picture_.height();
-    view_->TilePictureChanged(this);
+    owner_.TileMoved();
 }
 
 void PictureTile::SetFilePicture(std::string realPath, int width, int height, QImage pixels) {
-    view_->pixels_->Forget(this);
+    owner_.Pixels().Forget(this);
     source_ = std::move(realPath);
     outlined_ = false;
     picture_ = std::move(pixels);
     width_ = picture_.isNull() ? width : picture_.width();
     height_ = picture_.isNull() ? height : picture_.height();
-    if (!picture_.isNull()) view_->pixels_->Add(this);
-    view_->TilePictureChanged(this);
+    if (!picture_.isNull()) owner_.Pixels().Add(this);
+    owner_.TileMoved();
+}
+
+bool PictureTile::TakeFilePixels(QImage pixels) {
+    picture_ = std::move(pixels);
+    // Drawn on a copy of its own, never on the pixels it shares.
+    if (outlined_) DrawTileOutline(picture_);
+    const bool resized = width_ != picture_.width() || height_ != picture_.height();
+    width_ = picture_.width();
+    height_ = picture_.height();
+    return resized;
+}
+
+void PictureTile::LoseFile() {
+    source_.clear();
+    outlined_ = false;
 }
 
 void PictureTile::GiveBlankPicture() {
@@ -71,7 +94,7 @@ void PictureTile::GiveBlankPicture() {
     QImage blank(Width(), Height(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     picture_ = std::move(blank);
-    view_->TilePictureChanged(this);
+    owner_.TileMoved();
 }
 
 void PictureTile::Outline() {
@@ -79,9 +102,9 @@ void PictureTile::Outline() {
     if (!picture_.isNull()) {
         DrawTileOutline(picture_);
         // Memory held changes with a palette picture turned 32-bit.
-        if (cached_) view_->pixels_->Resize(this);
+        owner_.Pixels().Resize(this);
     }
     Repaint();
 }
 
-void PictureTile::Repaint() { view_->viewport()->update(); }
+void PictureTile::Repaint() { owner_.RepaintTiles(); }

@@ -1,7 +1,7 @@
 #pragma once
 // PictureTile: one picture of the current map on the map view (TForm1). A
-// light object, not a widget: the view owns it, paints it in creation order
-// and hit-tests it for its hint.
+// light object, not a widget: its owner (the view, through TileOwner) paints
+// it in creation order and hit-tests it for its hint.
 //
 //   PictureTile* tile = Form1->AddTile();   // on top of every earlier tile
 //   Form1->DestroyTile(tile);               // or Form1->DestroyAllTiles()
@@ -21,21 +21,38 @@
 // Pixels reached through the non-const Picture() stay in memory from then on
 // (they may have been drawn on) until the picture is replaced or read anew.
 // The picture keeps the format it was read in (Format_BGR888 for a 24-bit
-// BMP, Format_RGB32 for a blank one, others as Qt reads them): draw through
-// QPainter or QImage::setPixel, never assume 4 bytes a pixel. Drawing must
-// not change its size.
+// BMP, Format_Indexed8 for a palette one, Format_RGB32 for a blank one);
+// the non-const Picture() turns a palette picture into Format_RGB32 first,
+// so that QPainter can draw on it. Never assume 4 bytes a pixel. Drawing
+// must not change its size.
 
 #include <QImage>
+#include <QPoint>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <utility>
 
-class TForm1;
 class TilePixelCache;
+
+// What a tile needs of the view that owns it.
+class TileOwner {
+public:
+    // How far the view is scrolled from its origin.
+    virtual QPoint ScrollPosition() const = 0;
+    // A tile moved or changed its size or picture.
+    virtual void TileMoved() = 0;
+    // A tile's pixels changed where it stands.
+    virtual void RepaintTiles() = 0;
+    virtual TilePixelCache& Pixels() = 0;
+
+protected:
+    ~TileOwner() = default;
+};
 
 class PictureTile {
 public:
+    // A new tile at (0, 0) of what the owner shows now.
+    explicit PictureTile(TileOwner& owner);
     PictureTile(const PictureTile&) = delete;
     PictureTile& operator=(const PictureTile&) = delete;
 
@@ -43,6 +60,10 @@ public:
     int Top() const;
     void SetLeft(int left);
     void SetTop(int top);
+    // Position from the view's scroll origin, not from what is visible, so
+    // scrolling moves no tile; 64 bits keep far positions from wrapping.
+    int64_t FieldX() const { return x_; }
+    int64_t FieldY() const { return y_; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -69,6 +90,8 @@ public:
 
     // Whether the pixels are in memory now; they come and go with the view.
     bool PixelsInMemory() const { return !picture_.isNull(); }
+    // The pixels in memory now, null when they are not: never reads them.
+    const QImage& Pixels() const { return picture_; }
 
     // Hint text (1251) and the show-hint switch; a new tile shows none.
     const std::string& Hint() const { return hint_; }
@@ -79,18 +102,27 @@ public:
     // Asks the view to paint the tile again (after drawing on its picture).
     void Repaint();
 
+    // For the pixel cache. The file that gives the pixels (real path);
+    // empty: the pixels in memory are the only copy.
+    const std::string& Source() const { return source_; }
+    // Whether the file's pixels are framed each time they are read.
+    bool Outlined() const { return outlined_; }
+    // The pixels read from the file, framed when outlined; true when they
+    // changed the tile's size (the file changed since the opening).
+    bool TakeFilePixels(QImage pixels);
+    // Gives the file's pixels back; they are read again when needed.
+    void DropPixels() { picture_ = QImage(); }
+    // The file no longer gives a picture: the tile stays empty, in its place
+    // and size, until its picture is read anew.
+    void LoseFile();
+
 private:
-    friend class TForm1;
-    friend class TilePixelCache;
-    explicit PictureTile(TForm1* view) : view_(view) {}
     // Reads the pixels from the file now when they are not in memory.
     void LoadPixelsNow() const;
     // The pixels become the tile's own: no file gives them back any more.
     void KeepPixels();
 
-    TForm1* view_;
-    // Position from the view's scroll origin, not from what is visible, so
-    // scrolling moves no tile; 64 bits keep far positions from wrapping.
+    TileOwner& owner_;
     int64_t x_ = 0;
     int64_t y_ = 0;
     int width_ = 0;
@@ -100,11 +132,4 @@ private:
     bool outlined_ = false;
     std::string hint_;
     bool showHint_ = false;
-
-    // The pixel cache's bookkeeping.
-    uint64_t seenInScan_ = 0;  // the last look at the view that found the tile near it
-    bool cached_ = false;      // in the cache's least-recently-seen list, with cachedBytes_
-    int64_t cachedBytes_ = 0;  // 0 while the pixels are shared: counted once for all their tiles
-    bool sharesPixels_ = false;  // cached_, and picture_ is the pixels shared by every tile of source_
-    std::list<PictureTile*>::iterator cachedAt_;
 };

@@ -4,5 +4,6 @@
 
 #include <QImage>
 
-// A palette picture takes pixel indexes, not colours: it becomes 32-bit first.
+// A palette picture with red among its colours is framed through that colour;
+// any other palette picture becomes 32-bit first.
 void DrawTileOutline(QImage& picture);

@@ -1,29 +1,28 @@
 #include "app/tilepixelcache.h"
 
-#include "app/Unit1.h"
+#include "app/backgroundreads.h"
 #include "app/picturefile.h"
 #include "app/picturetile.h"
-#include "app/tileoutline.h"
+#include "app/readpicturesnow.h"
 
 #include <algorithm>
-#include <atomic>
 #include <unistd.h>
 
-namespace {
-
-size_t Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-}  // namespace
-
-TilePixelCache::TilePixelCache(TForm1* view) : view_(view), bound_(DefaultBound()) {}
+TilePixelCache::TilePixelCache(std::function<void(bool resized)> arrived)
+    : arrived_(std::move(arrived)), bound_(DefaultBound()), receiver_(std::make_unique<QObject>()),
+      readings_(std::make_shared<Readings>()) {
+    readings_->Receiver = receiver_.get();
+    readings_->Deliver = [this] { Deliver(); };
+}
 
 TilePixelCache::~TilePixelCache() {
     {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
+        std::lock_guard lock(readings_->Mutex);
+        readings_->Stop = true;
+        readings_->Queue.clear();
     }
-    work_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    // Deliveries still queued go with the receiver.
+    receiver_.reset();
 }
 
 int64_t TilePixelCache::DefaultBound() {
@@ -42,13 +41,31 @@ void TilePixelCache::SetBound(int64_t bytes) {
 void TilePixelCache::BeginScan() {
     ++scan_;
     wanted_.clear();
+    nearBytes_ = 0;
+    nearFiles_.clear();
+}
+
+int64_t TilePixelCache::NearCost(const PictureTile* tile, const Entry& entry) {
+    if (entry.Cached && !entry.Shares) return entry.Bytes;
+    if (tile->Source().empty()) return 0;  // its own pixels: not the cache's
+    // One copy of a file for all its tiles.
+    if (!nearFiles_.insert(tile->Source()).second) return 0;
+    if (const auto found = shared_.find(tile->Source()); found != shared_.end()) return found->second.Picture.sizeInBytes();
+    // Not read yet: as much as a picture of its size can take.
+    return entry.Known > 0 ? entry.Known : 4 * int64_t(tile->Width()) * tile->Height();
 }
 
 void TilePixelCache::Near(PictureTile* tile) {
-    tile->seenInScan_ = scan_;
-    if (tile->cached_)
-        recent_.splice(recent_.begin(), recent_, tile->cachedAt_);
-    else if (tile->picture_.isNull() && !tile->source_.empty())
+    Entry& entry = entries_[tile];
+    const int64_t cost = NearCost(tile, entry);
+    // Beyond the bound what is near waits for the view to come nearer; the
+    // nearest tile is always shown.
+    if (nearBytes_ > 0 && cost > 0 && nearBytes_ + cost > bound_) return;
+    nearBytes_ += cost;
+    entry.Seen = scan_;
+    if (entry.Cached)
+        recent_.splice(recent_.begin(), recent_, entry.At);
+    else if (!tile->PixelsInMemory() && !tile->Source().empty())
         wanted_.push_back(tile);
 }
 
@@ -58,44 +75,52 @@ void TilePixelCache::EndScan() {
     const bool shared = ShareWithWanted(resized);
     // What is still queued from the last look may no longer be near: the new
     // look decides, in its own order. Readings under way run to their end.
-    bool queued = false;
+    int start = 0;
     {
-        std::lock_guard lock(mutex_);
-        for (const Job& job : queue_) {
+        std::lock_guard lock(readings_->Mutex);
+        for (const Job& job : readings_->Queue) {
             const auto found = requested_.find(job.Tile);
             if (found != requested_.end() && found->second == job.Serial) requested_.erase(found);
             Unread(job.Path);
         }
-        queue_.clear();
+        readings_->Queue.clear();
         for (PictureTile* tile : wanted_) {
             if (requested_.count(tile)) continue;
             // A file is read once at a time; its other tiles share what that
             // reading gives at the next look.
-            if (reading_.count(tile->source_)) continue;
+            if (reading_.count(tile->Source())) continue;
             const uint64_t serial = ++nextSerial_;
             requested_[tile] = serial;
-            queue_.push_back({tile, serial, tile->source_});
-            ++reading_[tile->source_];
+            readings_->Queue.push_back({tile, serial, tile->Source()});
+            ++reading_[tile->Source()];
         }
-        queued = !queue_.empty();
+        const int most = BackgroundReaders();
+        start = std::min(most - readings_->Running, int(readings_->Queue.size()));
+        start = std::max(start, 0);
+        readings_->Running += start;
     }
-    if (queued) {
-        StartWorkers();
-        work_.notify_all();
-    }
+    for (int i = 0; i < start; ++i) StartBackgroundRead([readings = readings_] { Work(readings); });
     wanted_.clear();
     Evict();
     // Painted with the next look, not inside this one.
-    if (shared) QMetaObject::invokeMethod(view_, [this, resized] { view_->TilePixelsArrived(resized); }, Qt::QueuedConnection);
+    if (shared)
+        QMetaObject::invokeMethod(receiver_.get(), [this, resized] { arrived_(resized); }, Qt::QueuedConnection);
+}
+
+void TilePixelCache::EndScanNow() {
+    std::vector<PictureTile*> wanted;
+    wanted.swap(wanted_);
+    LoadNow(wanted);
+    Evict();
 }
 
 bool TilePixelCache::ShareWithWanted(bool& resized) {
     bool any = false;
     std::erase_if(wanted_, [&](PictureTile* tile) {
-        const auto found = shared_.find(tile->source_);
+        const auto found = shared_.find(tile->Source());
         if (found == shared_.end()) return false;
         requested_.erase(tile);  // a reading under way comes too late now
-        Result result{tile, 0, found->second.Picture, true, tile->source_};
+        Result result{tile, 0, found->second.Picture, true, tile->Source()};
         resized |= Apply(result);
         any = true;
         return true;
@@ -108,42 +133,39 @@ void TilePixelCache::Unread(const std::string& path) {
     if (found != reading_.end() && --found->second <= 0) reading_.erase(found);
 }
 
-void TilePixelCache::StartWorkers() {
-    if (!workers_.empty()) return;
-    for (size_t i = 0; i < Cores(); ++i) workers_.emplace_back([this] { Work(); });
-}
-
-void TilePixelCache::Work() {
+void TilePixelCache::Work(const std::shared_ptr<Readings>& readings) {
     for (;;) {
         Job job;
         {
-            std::unique_lock lock(mutex_);
-            work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            std::lock_guard lock(readings->Mutex);
+            if (readings->Stop || readings->Queue.empty()) {
+                --readings->Running;
+                return;
+            }
+            job = std::move(readings->Queue.front());
+            readings->Queue.pop_front();
         }
         Result result{job.Tile, job.Serial, QImage(), false, std::move(job.Path)};
-        result.Loaded = LoadPictureFile(result.Path, result.Picture);
-        bool post = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_) return;
-            done_.push_back(std::move(result));
-            post = !deliveryPosted_;
-            deliveryPosted_ = true;
+        result.Loaded = LoadPictureFile(result.Path, result.Picture, LargestPicture());
+        std::lock_guard lock(readings->Mutex);
+        if (readings->Stop) {
+            --readings->Running;
+            return;
         }
-        // Queued to the view: dropped with it, run on its thread.
-        if (post) QMetaObject::invokeMethod(view_, [this] { Deliver(); }, Qt::QueuedConnection);
+        readings->Done.push_back(std::move(result));
+        // Queued to the receiver: run on its thread, dropped with it.
+        if (!readings->DeliveryPosted)
+            QMetaObject::invokeMethod(readings->Receiver, readings->Deliver, Qt::QueuedConnection);
+        readings->DeliveryPosted = true;
     }
 }
 
 void TilePixelCache::Deliver() {
     std::vector<Result> results;
     {
-        std::lock_guard lock(mutex_);
-        results.swap(done_);
-        deliveryPosted_ = false;
+        std::lock_guard lock(readings_->Mutex);
+        results.swap(readings_->Done);
+        readings_->DeliveryPosted = false;
     }
     bool resized = false;
     for (Result& result : results) {
@@ -157,14 +179,14 @@ void TilePixelCache::Deliver() {
     Evict();
     // A look at the view follows, which shares or reads for the other tiles
     // of these files, even when a reading's own tile took nothing.
-    if (!results.empty()) view_->TilePixelsArrived(resized);
+    if (!results.empty()) arrived_(resized);
 }
 
 bool TilePixelCache::Apply(Result& result) {
     PictureTile* tile = result.Tile;
     // The file's pixels other tiles hold are the ones it shows: one copy of
     // a file for all its tiles.
-    if (const auto found = shared_.find(tile->source_); found != shared_.end()) {
+    if (const auto found = shared_.find(tile->Source()); found != shared_.end()) {
         result.Picture = found->second.Picture;
         result.Loaded = true;
     }
@@ -172,151 +194,146 @@ bool TilePixelCache::Apply(Result& result) {
         // The file went or changed into something unreadable since the
         // opening: the tile stays empty, in its place and size, until its
         // picture is read anew.
-        if (tile->cached_) Unlist(tile);
-        tile->source_.clear();
-        tile->outlined_ = false;
+        Forget(tile);
+        tile->LoseFile();
         return false;
     }
-    tile->picture_ = std::move(result.Picture);
-    // A file that changed since the opening shows what it holds now.
-    const bool resized = tile->width_ != tile->picture_.width() || tile->height_ != tile->picture_.height();
-    tile->width_ = tile->picture_.width();
-    tile->height_ = tile->picture_.height();
+    const bool resized = tile->TakeFilePixels(std::move(result.Picture));
     Add(tile);
-    if (tile->outlined_) {
-        // Drawn on a copy of its own, never on the pixels it shares.
-        DrawTileOutline(tile->picture_);
-        Resize(tile);
-    }
     return resized;
 }
 
 void TilePixelCache::LoadNow(const std::vector<PictureTile*>& tiles) {
     std::vector<Result> results;
-    std::vector<size_t> readerOf;  // for each result, the result whose reading it takes
-    std::vector<size_t> reads;     // the results read here: one for each file not in memory
-    std::unordered_map<std::string, size_t> firstOfFile;
+    std::vector<size_t> readerOf;  // for each result, the read it takes, or none
+    std::vector<PictureToRead> reads;  // one for each file not in memory
+    std::unordered_map<std::string, size_t> readOfFile;
+    constexpr size_t kNone = size_t(-1);
     for (PictureTile* tile : tiles) {
-        if (!tile->picture_.isNull() || tile->source_.empty()) continue;
+        if (tile->PixelsInMemory() || tile->Source().empty()) continue;
         requested_.erase(tile);  // a reading under way comes too late now
-        const size_t index = results.size();
-        results.push_back({tile, 0, QImage(), false, tile->source_});
-        const auto [first, isFirst] = firstOfFile.try_emplace(tile->source_, index);
-        readerOf.push_back(first->second);
-        if (isFirst && !shared_.count(tile->source_)) reads.push_back(index);
+        results.push_back({tile, 0, QImage(), false, tile->Source()});
+        // Tiles whose file's pixels are in memory share them, even if those
+        // go while the others are applied.
+        size_t read = kNone;
+        if (const auto found = shared_.find(tile->Source()); found != shared_.end()) {
+            results.back().Picture = found->second.Picture;
+            results.back().Loaded = true;
+        } else {
+            const auto [at, first] = readOfFile.try_emplace(tile->Source(), reads.size());
+            if (first) reads.push_back({tile->Source(), QImage(), false});
+            read = at->second;
+        }
+        readerOf.push_back(read);
     }
     if (results.empty()) return;
-    auto readFrom = [&](std::atomic<size_t>& next) {
-        for (size_t i = next++; i < reads.size(); i = next++) {
-            Result& result = results[reads[i]];
-            result.Loaded = LoadPictureFile(result.Path, result.Picture);
-        }
-    };
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> helpers;
-    const size_t count = std::min(Cores(), reads.size());
-    for (size_t i = 1; i < count; ++i) helpers.emplace_back([&] { readFrom(next); });
-    readFrom(next);
-    for (std::thread& helper : helpers) helper.join();
+    ReadPicturesNow(reads, LargestPicture());
     bool resized = false;
     for (size_t i = 0; i < results.size(); ++i) {
         Result& result = results[i];
-        if (readerOf[i] != i) {
-            result.Picture = results[readerOf[i]].Picture;
-            result.Loaded = results[readerOf[i]].Loaded;
+        if (readerOf[i] != kNone) {
+            result.Picture = reads[readerOf[i]].Picture;
+            result.Loaded = reads[readerOf[i]].Loaded;
         }
-        result.Tile->seenInScan_ = scan_;
+        entries_[result.Tile].Seen = scan_;
         resized |= Apply(result);
     }
     Evict();
-    view_->TilePixelsArrived(resized);
+    arrived_(resized);
 }
 
 void TilePixelCache::Add(PictureTile* tile) {
-    if (tile->cached_) Unlist(tile);
+    Entry& entry = entries_[tile];
+    if (entry.Cached) Unlist(tile, entry);
     recent_.push_front(tile);
-    tile->cachedAt_ = recent_.begin();
-    tile->cached_ = true;
-    Count(tile);
+    entry.At = recent_.begin();
+    entry.Cached = true;
+    Count(tile, entry);
     Evict();
 }
 
 void TilePixelCache::Resize(PictureTile* tile) {
-    if (!tile->cached_) return;
-    Uncount(tile);
-    Count(tile);
+    const auto found = entries_.find(tile);
+    if (found == entries_.end() || !found->second.Cached) return;
+    Uncount(tile, found->second);
+    Count(tile, found->second);
 }
 
-void TilePixelCache::Count(PictureTile* tile) {
-    tile->sharesPixels_ = false;
-    tile->cachedBytes_ = 0;
-    if (!tile->source_.empty()) {
-        auto found = shared_.find(tile->source_);
+void TilePixelCache::Count(PictureTile* tile, Entry& entry) {
+    const QImage& pixels = tile->Pixels();
+    entry.Shares = false;
+    entry.Bytes = 0;
+    entry.Known = pixels.sizeInBytes();
+    if (!tile->Source().empty()) {
+        auto found = shared_.find(tile->Source());
         // Outlined pixels are no file's pixels: never the ones shared.
-        if (found == shared_.end() && !tile->outlined_) {
-            found = shared_.emplace(tile->source_, SharedPixels{tile->picture_, 0}).first;
-            bytes_ += tile->picture_.sizeInBytes();
+        if (found == shared_.end() && !tile->Outlined()) {
+            found = shared_.emplace(tile->Source(), SharedPixels{pixels, 0}).first;
+            bytes_ += pixels.sizeInBytes();
         }
         // The same pixels, not a copy: a reading after the file changed, or
         // a tile drawn on, has its own.
-        if (found != shared_.end() && found->second.Picture.constBits() == tile->picture_.constBits()) {
+        if (found != shared_.end() && found->second.Picture.constBits() == pixels.constBits()) {
             ++found->second.Users;
-            tile->sharesPixels_ = true;
+            entry.Shares = true;
             return;
         }
     }
-    tile->cachedBytes_ = tile->picture_.sizeInBytes();
-    bytes_ += tile->cachedBytes_;
+    entry.Bytes = pixels.sizeInBytes();
+    bytes_ += entry.Bytes;
 }
 
-void TilePixelCache::Uncount(PictureTile* tile) {
-    if (tile->sharesPixels_) {
-        const auto found = shared_.find(tile->source_);
+void TilePixelCache::Uncount(PictureTile* tile, Entry& entry) {
+    if (entry.Shares) {
+        const auto found = shared_.find(tile->Source());
         if (found != shared_.end() && --found->second.Users <= 0) {
             bytes_ -= found->second.Picture.sizeInBytes();
             shared_.erase(found);
         }
     } else {
-        bytes_ -= tile->cachedBytes_;
+        bytes_ -= entry.Bytes;
     }
-    tile->sharesPixels_ = false;
-    tile->cachedBytes_ = 0;
+    entry.Shares = false;
+    entry.Bytes = 0;
 }
 
-void TilePixelCache::Unlist(PictureTile* tile) {
-    recent_.erase(tile->cachedAt_);
-    Uncount(tile);
-    tile->cached_ = false;
+void TilePixelCache::Unlist(PictureTile* tile, Entry& entry) {
+    recent_.erase(entry.At);
+    Uncount(tile, entry);
+    entry.Cached = false;
 }
 
 void TilePixelCache::Forget(PictureTile* tile) {
     requested_.erase(tile);
-    if (tile->cached_) Unlist(tile);
+    const auto found = entries_.find(tile);
+    if (found == entries_.end()) return;
+    if (found->second.Cached) Unlist(tile, found->second);
+    entries_.erase(found);
 }
 
 void TilePixelCache::ForgetAll() {
     {
-        std::lock_guard lock(mutex_);
-        queue_.clear();
+        std::lock_guard lock(readings_->Mutex);
+        readings_->Queue.clear();
     }
     requested_.clear();
     reading_.clear();
-    for (PictureTile* tile : recent_) {
-        tile->cached_ = false;
-        tile->cachedBytes_ = 0;
-        tile->sharesPixels_ = false;
-    }
+    entries_.clear();
     recent_.clear();
     shared_.clear();
+    wanted_.clear();
+    nearFiles_.clear();
+    nearBytes_ = 0;
     bytes_ = 0;
 }
 
 void TilePixelCache::Evict() {
     while (bytes_ > bound_ && !recent_.empty()) {
         PictureTile* tile = recent_.back();
+        Entry& entry = entries_[tile];
         // What is near the view now stays, even beyond the bound.
-        if (tile->seenInScan_ == scan_) break;
-        Unlist(tile);
-        tile->picture_ = QImage();
+        if (entry.Seen == scan_) break;
+        Unlist(tile, entry);
+        tile->DropPixels();
     }
 }

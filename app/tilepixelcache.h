@@ -1,8 +1,14 @@
 #pragma once
-// The pixels of the map view's tiles, read from their files on every core
-// when the tiles come near the visible part, and given back, least recently
-// seen first, when they take more memory than the bound. Tiles whose pixels
-// are their own (set or drawn on) are not counted and never given back.
+// The pixels of the map view's tiles, read from their files on the
+// background readers when the tiles come near the visible part, and given
+// back, least recently seen first, when they take more memory than the
+// bound. Tiles whose pixels are their own (set or drawn on) are not counted
+// and never given back.
+//
+// The bound holds for what is near the view too: tiles are taken nearest
+// first until their pixels would pass it, and the rest wait (blank) until
+// the view comes nearer; the nearest one is always taken. A picture larger
+// than LargestPicture() is never read.
 //
 // Tiles of one file share one copy of its pixels (QImage shares them until
 // one tile draws on its own, as the outline does), counted once: a file is
@@ -10,50 +16,61 @@
 // of them gave its pixels back.
 //
 // Everything but the reading runs on the user-interface thread. A reading
-// finished on a worker is handed over through the view's event queue, and the
-// view paints it then; the view never waits for one unless asked (LoadNow).
+// finished in the background is handed over through the event queue, and
+// the owner is told (arrived) to paint it; it never waits for one unless
+// asked (LoadNow, EndScanNow).
 //
 // Each look at the view goes:
-//   const uint64_t scan = cache.BeginScan();
+//   cache.BeginScan();
 //   for each tile near the visible part, nearest first: cache.Near(tile);
 //   cache.EndScan();   // what is near and missing gets read, the rest may go
 
 #include <QImage>
-#include <condition_variable>
+#include <QObject>
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class PictureTile;
-class TForm1;
 
 class TilePixelCache {
 public:
-    explicit TilePixelCache(TForm1* view);
+    // arrived: pixels read in the background reached their tiles; resized:
+    // a tile's size changed with them (its file changed since it was opened).
+    explicit TilePixelCache(std::function<void(bool resized)> arrived);
     ~TilePixelCache();
     TilePixelCache(const TilePixelCache&) = delete;
     TilePixelCache& operator=(const TilePixelCache&) = delete;
 
     // A quarter of the physical memory, at most 1 GB.
     static int64_t DefaultBound();
+    // The most one picture's pixels may take (the default bound): a larger
+    // picture is one the program cannot show.
+    static int64_t LargestPicture() { return DefaultBound(); }
     // Gives pixels back at once down to the new bound.
     void SetBound(int64_t bytes);
     int64_t Bound() const { return bound_; }
-    // Bytes of the pixels the cache may give back.
-    int64_t Bytes() const { return bytes_; }
+    // Bytes of the pixels the cache may give back; safe to ask from any
+    // thread (the opening's read-ahead does).
+    int64_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
     void BeginScan();
     // The tile is near the visible part in this scan: kept, or read when its
-    // pixels are missing.
+    // pixels are missing, as long as what is near stays within the bound.
     void Near(PictureTile* tile);
     void EndScan();
+    // Ends the scan reading what is near and missing now, and waits.
+    void EndScanNow();
 
-    // Reads the pixels of these tiles now, on every core, and waits.
+    // Reads the pixels of these tiles now, with every background reader, and waits.
     void LoadNow(const std::vector<PictureTile*>& tiles);
 
     // The tile got pixels read from its file: counted from now on.
@@ -67,11 +84,6 @@ public:
     void ForgetAll();
 
 private:
-    struct Job {
-        PictureTile* Tile;
-        uint64_t Serial;
-        std::string Path;
-    };
     struct Result {
         PictureTile* Tile;
         uint64_t Serial;
@@ -79,19 +91,44 @@ private:
         bool Loaded;
         std::string Path;  // the file read
     };
-    void StartWorkers();
-    void Work();
+    struct Job {
+        PictureTile* Tile;
+        uint64_t Serial;
+        std::string Path;
+    };
+    // What the background readings share with the cache; it outlives the
+    // cache while a reading still runs.
+    struct Readings {
+        std::mutex Mutex;
+        std::deque<Job> Queue;
+        std::vector<Result> Done;
+        bool DeliveryPosted = false;
+        bool Stop = false;
+        int Running = 0;
+        QObject* Receiver = nullptr;  // lives on the user-interface thread while !Stop
+        std::function<void()> Deliver;
+    };
+    static void Work(const std::shared_ptr<Readings>& readings);
+    // One tile's place in the cache.
+    struct Entry {
+        uint64_t Seen = 0;     // the last scan that found the tile near the view
+        bool Cached = false;   // in recent_, counted in bytes_
+        int64_t Bytes = 0;     // its own pixels' bytes; 0 while shared
+        bool Shares = false;   // Cached, and showing the pixels shared by its file's tiles
+        int64_t Known = 0;     // bytes its pixels took when last in memory
+        std::list<PictureTile*>::iterator At;
+    };
     void Deliver();
     // Gives the tile what was read; true when that changed its size.
     bool Apply(Result& result);
     void Evict();
     // A reading of the file queued or under way ended or was dropped.
     void Unread(const std::string& path);
-    void Unlist(PictureTile* tile);
-    // Counts the tile's pixels: shared with the other tiles of its file when
-    // they are the same pixels (or the first of that file), else its own.
-    void Count(PictureTile* tile);
-    void Uncount(PictureTile* tile);
+    void Unlist(PictureTile* tile, Entry& entry);
+    void Count(PictureTile* tile, Entry& entry);
+    void Uncount(PictureTile* tile, Entry& entry);
+    // The bytes keeping the tile near in this scan would add.
+    int64_t NearCost(const PictureTile* tile, const Entry& entry);
     // Gives the wanted tiles whose file's pixels are in memory those pixels;
     // true when any got them; resized: when that changed a tile's size.
     bool ShareWithWanted(bool& resized);
@@ -101,22 +138,19 @@ private:
         int Users = 0;
     };
 
-    TForm1* view_;
+    std::function<void(bool)> arrived_;
     int64_t bound_;
-    int64_t bytes_ = 0;
-    uint64_t scan_ = 1;  // tiles start at 0: not seen yet
+    std::atomic<int64_t> bytes_{0};  // changed on the user-interface thread only
+    uint64_t scan_ = 1;  // entries start at 0: not seen yet
     uint64_t nextSerial_ = 0;
-    std::list<PictureTile*> recent_;                         // most recently seen first
+    int64_t nearBytes_ = 0;                                 // this scan's near tiles
+    std::unordered_set<std::string> nearFiles_;             // files counted in nearBytes_
+    std::unordered_map<PictureTile*, Entry> entries_;
+    std::list<PictureTile*> recent_;                        // most recently seen first
     std::unordered_map<PictureTile*, uint64_t> requested_;  // queued or being read
-    std::vector<PictureTile*> wanted_;                       // this scan, nearest first
-    std::unordered_map<std::string, SharedPixels> shared_;   // by the file's real path
-    std::unordered_map<std::string, int> reading_;           // files queued or being read, and how often
-
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable work_;
-    std::deque<Job> queue_;       // under mutex_
-    std::vector<Result> done_;    // under mutex_
-    bool deliveryPosted_ = false; // under mutex_
-    bool stop_ = false;           // under mutex_
+    std::vector<PictureTile*> wanted_;                      // this scan, nearest first
+    std::unordered_map<std::string, SharedPixels> shared_;  // by the file's real path
+    std::unordered_map<std::string, int> reading_;          // files queued or being read, and how often
+    std::unique_ptr<QObject> receiver_;                     // finished readings come through its queue
+    std::shared_ptr<Readings> readings_;
 };

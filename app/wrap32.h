@@ -4,5 +4,8 @@
 
 #include <cstdint>
 
-inline int Add32(int a, int b) { return int(int32_t(uint32_t(a) + uint32_t(b))); }
-inline int Sub32(int a, int b) { return int(int32_t(uint32_t(a) - uint32_t(b))); }
+// A 64-bit value cut to its low 32 bits, as a signed 32-bit number.
+inline int Wrap32(int64_t value) { return int(int32_t(uint32_t(uint64_t(value)))); }
+
+inline int Add32(int a, int b) { return Wrap32(int64_t(a) + b); }
+inline int Sub32(int a, int b) { return Wrap32(int64_t(a) - b); }

@@ -2,7 +2,10 @@
 // sizes from headers at opening, the first screenful complete, pixels that
 // arrive and get painted, a byte bound that gives far pixels back but keeps
 // drawn-on ones, and files that change or go after the opening.
+#include "bmpclaims.h"
 #include "mapworld.h"
+
+#include "app/picturereadahead.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +117,52 @@ TEST_F(TilePixelsTest, RunLengthPicturesAreReadAtOpeningAndStillGiveBackTheirPix
     ASSERT_TRUE(WaitForPixels(rle));
     EXPECT_EQ(At(rle->Picture(), 0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(At(rle->Picture(), 3, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(TilePixelsTest, AMessageBoxDuringTheOpeningHoldsDecodedPixelsWithinTheBound) {
+    // 1024 x 1024 claimed by 60 bytes each: 1 MiB of palette indexes decoded.
+    constexpr int kSide = 1024;
+    const int64_t picture = IndexedPictureBytes(kSide, kSide);
+    TextList lines = {"missing|0|0"};
+    for (int i = 0; i < 12; ++i) {
+        world.RawPicture("r" + std::to_string(i) + ".bmp", RunLengthClaim(kSide, kSide));
+        lines.push_back("r" + std::to_string(i) + "|" + std::to_string(kFar + i * 2000) + "|0");
+    }
+    world.Map("empty", {});
+    world.Start({"empty"});
+    Form1->SetPixelCacheBound(3 * picture);
+    world.Map("m", lines);
+    int64_t heldWhileTheBoxIsUp = -1;
+    OnNextModal([&](QWidget* modal) {
+        // As far as the read-ahead may run while nobody takes its pictures.
+        for (int i = 0; i < 50 && Form2->OpeningPictures->HeldBytes() != heldWhileTheBoxIsUp; ++i) {
+            heldWhileTheBoxIsUp = Form2->OpeningPictures->HeldBytes();
+            QTest::qWait(100);
+        }
+        heldWhileTheBoxIsUp = Form2->OpeningPictures->HeldBytes();
+        modal->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    world.Open("m");
+    // The bound, and at most the line the opening waits for beyond it.
+    EXPECT_GE(heldWhileTheBoxIsUp, 3 * picture);
+    EXPECT_LE(heldWhileTheBoxIsUp, 4 * picture);
+    ASSERT_EQ(Form2->Tiles.size(), 13u);
+    for (size_t i = 1; i < 13; ++i) EXPECT_EQ(QSize(world.Tile(i)->Width(), world.Tile(i)->Height()), QSize(kSide, kSide));
+    // Far from the view, given back down to the bound.
+    EXPECT_LE(Form1->PixelCacheBytes(), 3 * IndexedBytes(kSide, kSide));
+}
+
+TEST_F(TilePixelsTest, APictureTooLargeToShowIsReportedAsMissingInFileOrder) {
+    // 32768 x 32768 claimed by 1 MiB of codes: more than the view may hold.
+    world.RawPicture("huge.bmp", RunLengthClaim(32768, 32768, (size_t(1) << 20) + 64));
+    MessageBoxes boxes;
+    StartWith({"huge|0|0", "gone|5|5", "near|0|0"});
+    const std::string missing = Text1251("Нет файла изображения:") + "\n";  // the box breaks the line there
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{missing + world.folder.File("img/huge.bmp"),
+                                                      missing + world.folder.File("img/gone.bmp")}));
+    EXPECT_FALSE(world.Tile(0)->HasPicture());
+    EXPECT_EQ(QSize(world.Tile(0)->Width(), world.Tile(0)->Height()), QSize(0, 0));
+    EXPECT_TRUE(world.Tile(2)->PixelsInMemory());
 }
 
 TEST_F(TilePixelsTest, PixelsArriveAndArePainted) {
