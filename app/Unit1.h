@@ -3,7 +3,7 @@
 // The pictures are light PictureTile objects that the window owns and paints
 // itself; the scroll range follows them, as the designer's scrolling window does.
 
-#include "app/tilegrid.h"
+#include "app/picture/tilegrid.h"
 
 #include <QAbstractScrollArea>
 #include <cstdint>

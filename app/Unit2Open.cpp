@@ -4,8 +4,8 @@
 
 #include "app/Unit1.h"
 #include "app/openingballoon.h"
-#include "app/picturedecoder.h"
-#include "app/picturepath.h"
+#include "app/picture/picturedecoder.h"
+#include "app/picture/picturepath.h"
 #include "app/picturetile.h"
 #include "lib/messagebox.h"
 #include "lib/paths.h"

@@ -1,7 +1,7 @@
 #include "app/tilepixelcache.h"
 
 #include "app/Unit1.h"
-#include "app/picturefile.h"
+#include "app/picture/picturefile.h"
 #include "app/picturetile.h"
 #include "app/tileoutline.h"
 

@@ -10,7 +10,7 @@
 // Lines naming one file are checked once: the later ones take what the
 // first gave, the same pixels and not a copy.
 
-#include "app/picturefinder.h"
+#include "app/picture/picturefinder.h"
 
 #include <QImage>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "app/picturedecoder.h"
+#include "app/picture/picturedecoder.h"
 
-#include "app/picturefile.h"
-#include "app/picturefinder.h"
+#include "app/picture/picturefile.h"
+#include "app/picture/picturefinder.h"
 
 #include <algorithm>
 #include <string_view>
