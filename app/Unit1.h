@@ -4,7 +4,7 @@
 // itself; the scroll range follows them, as the designer's scrolling window does.
 
 #include "app/picturetile.h"
-#include "app/tilegrid.h"
+#include "app/picture/tilegrid.h"
 
 #include <QAbstractScrollArea>
 #include <cstdint>

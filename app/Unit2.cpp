@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/filenotices.h"
+#include "app/placedbutton.h"
 #include "app/windowlayout.h"
 #include "lib/paths.h"
 #include "platform/application.h"
@@ -37,12 +38,6 @@ constexpr std::array<StepButtonPlace, 16> kStepButtons = {{
     {"1", 168, 192}, {"10", 200, 192}, {"100", 232, 192}, {"1000", 264, 192},
     {"1", 136, 216}, {"10", 136, 240}, {"100", 136, 264}, {"1000", 136, 288},
 }};
-
-QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, int width, int height) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setGeometry(left, top, width, height);
-    return button;
-}
 
 }  // namespace
 

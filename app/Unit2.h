@@ -3,8 +3,8 @@
 // command. The start-up sequence runs in its creation handler. The handlers
 // are spread over Unit2*.cpp by subject; this file holds the window and its state.
 
+#include "app/picture/tiledrag.h"
 #include "app/readproblem.h"
-#include "app/tiledrag.h"
 #include "lib/textlist.h"
 
 #include <QPoint>

@@ -3,8 +3,9 @@
 
 #include "app/Unit1.h"
 #include "app/listselection.h"
+#include "app/picture/wrap32.h"
 #include "app/picturetile.h"
-#include "app/wrap32.h"
+#include "app/picture/wrap32.h"
 #include "lib/textfields.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"

@@ -1,19 +1,20 @@
 #include "app/Unit3.h"
 
-#include "app/bmpfilewriter.h"
-#include "app/croppicture.h"
 #include "app/cutterimage.h"
-#include "app/picturefile.h"
-#include "app/picturefinder.h"
-#include "app/picturepath.h"
+#include "app/picture/bmpfilewriter.h"
+#include "app/picture/croppicture.h"
+#include "app/picture/picturefile.h"
+#include "app/picture/picturefinder.h"
+#include "app/picture/picturepath.h"
+#include "app/placedbutton.h"
 #include "lib/inputdialog.h"
 #include "lib/openfiledialog.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"
 #include "platform/shownpaths.h"
-#include "platform/textlabel.h"
 #include "platform/text1251.h"
+#include "platform/textlabel.h"
 #include "platform/windowframe.h"
 
 #include <QCheckBox>
@@ -51,11 +52,8 @@ constexpr std::array<EdgeButtonPlace, 16> kEdgeButtons = {{
     {"1", 848, 136, Edge::Bottom, 1},     {"10", 848, 160, Edge::Bottom, 10},
 }};
 
-QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, int width, int height) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setGeometry(left, top, width, height);
-    return button;
-}
+// The designed place and size, outer frame included.
+constexpr QRect kDesignedFrame(192, 124, 928, 480);
 
 // Designer labels size themselves to their text, whatever the font's widths.
 QLabel* MakeLabel(QWidget* parent, const char* caption, int top, int width) {
@@ -100,8 +98,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Вырезка картинок"));
-    move(192, 124);
-    resize(928, 480);
+    move(kDesignedFrame.topLeft());
+    resize(kDesignedFrame.size());
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
@@ -112,7 +110,7 @@ void TForm3::showEvent(QShowEvent* event) {
     // included; later showings keep what the user made of them.
     if (!placedByFrame_) {
         placedByFrame_ = true;
-        SetOuterGeometry(this, QRect(192, 124, 928, 480));
+        SetOuterGeometry(this, kDesignedFrame);
     }
     QWidget::showEvent(event);
 }

@@ -2,7 +2,7 @@
 // The picture cutter window: cuts a rectangle out of a larger BMP by moving
 // its four edges and saves it into the picture folder.
 
-#include "app/croprect.h"
+#include "app/picture/croprect.h"
 
 #include <QWidget>
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/cutterimage.h"
 
-#include "app/croppicture.h"
+#include "app/picture/croppicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>

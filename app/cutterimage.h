@@ -6,7 +6,7 @@
 // when Picture() is next read (saving, for instance), however many presses
 // came before.
 
-#include "app/croprect.h"
+#include "app/picture/croprect.h"
 
 #include <QImage>
 #include <QWidget>

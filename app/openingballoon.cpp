@@ -1,6 +1,5 @@
 #include "app/openingballoon.h"
 
-#include "app/picturepath.h"
 #include "lib/hint.h"
 #include "platform/application.h"
 #include "platform/text1251.h"
@@ -21,6 +20,11 @@ constexpr int32_t kFontSize = 8;
 constexpr uint8_t kNoTail = 4;
 
 }  // namespace
+
+std::string PercentText(double value) {
+    // std::round takes halves away from zero: 12.5 gives 13, -12.5 gives -13.
+    return std::to_string(static_cast<long long>(std::round(value))) + "%";
+}
 
 void OpeningBalloon::SetWatcher(std::function<void(const std::string&)> watcher) { Watcher() = std::move(watcher); }
 

@@ -10,6 +10,9 @@
 
 class tHint;
 
+// value rounded to the nearest whole number, halves away from zero, then "%".
+std::string PercentText(double value);
+
 class OpeningBalloon {
 public:
     OpeningBalloon();

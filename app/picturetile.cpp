@@ -2,7 +2,7 @@
 
 #include "app/tileoutline.h"
 #include "app/tilepixelcache.h"
-#include "app/wrap32.h"
+#include "app/picture/wrap32.h"
 
 PictureTile::PictureTile(TileOwner& owner) : owner_(owner) {
     const QPoint scrolled = owner_.ScrollPosition();

@@ -1,9 +1,9 @@
 #include "app/tilepixelcache.h"
 
-#include "app/backgroundreads.h"
-#include "app/picturefile.h"
+#include "app/picture/backgroundreads.h"
+#include "app/picture/picturefile.h"
 #include "app/picturetile.h"
-#include "app/readpicturesnow.h"
+#include "app/picture/readpicturesnow.h"
 
 #include <algorithm>
 #include <unistd.h>

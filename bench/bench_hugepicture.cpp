@@ -6,7 +6,7 @@
 //
 //   bench_hugepicture [FOLDER]    (default: a temp folder, removed afterwards)
 
-#include "app/picturefile.h"
+#include "app/picture/picturefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

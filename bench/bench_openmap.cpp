@@ -16,8 +16,8 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "app/picturefile.h"
-#include "app/picturepath.h"
+#include "app/picture/picturefile.h"
+#include "app/picture/picturepath.h"
 #include "app/picturetile.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"

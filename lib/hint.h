@@ -21,7 +21,7 @@ public:
     // top right, 1 bottom left, 2 top left, 3 bottom right, else no tail.
     tHint(const std::string& Text, int32_t Left, int32_t Top, int32_t FillColor, int32_t FontColor,
           int32_t FontSize, uint8_t TailCorner);
-    virtual ~tHint();
+    ~tHint();
     tHint(const tHint&) = delete;
     tHint& operator=(const tHint&) = delete;
 

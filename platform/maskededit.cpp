@@ -50,7 +50,6 @@ MaskedEdit::~MaskedEdit() {
 }
 
 void MaskedEdit::SetPasswordChar(QChar passwordChar) {
-    passwordChar_ = passwordChar;
     if (passwordChar.isNull()) {
         setEchoMode(Normal);
         if (passwordStyle_) {

@@ -19,11 +19,9 @@ public:
     // The character shown in place of every typed one; a null character
     // shows the text in the clear.
     void SetPasswordChar(QChar passwordChar);
-    QChar PasswordChar() const { return passwordChar_; }
 
 private:
     void CutAtLineBreak();
 
-    QChar passwordChar_;
     std::unique_ptr<QStyle> passwordStyle_;
 };

@@ -12,7 +12,6 @@ public:
     explicit TextLabel(QWidget* parent);
 
     void SetWordWrap(bool on);
-    bool WordWrap() const { return wordWrap_; }
 
     // Resizes the label to its text: with word wrap the lines break at the
     // present width and the label takes its longest line's width (wider only

@@ -63,21 +63,16 @@ public:
 // button, keeping the texts.
 class MessageBoxes {
 public:
-    MessageBoxes() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            const auto* text = modal->findChild<QLabel*>(QStringLiteral("Text"));
-            texts.push_back(text ? FromQString(text->text()) : std::string("?"));
-            if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1")))
-                ok->click();
-            else
-                modal->close();
-        });
-        timer_.start(2);
-    }
     std::vector<std::string> texts;
 
 private:
-    QTimer timer_;
+    void Answer(QWidget* modal) {
+        const auto* text = modal->findChild<QLabel*>(QStringLiteral("Text"));
+        texts.push_back(text ? FromQString(text->text()) : std::string("?"));
+        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1")))
+            ok->click();
+        else
+            modal->close();
+    }
+    ModalWatch watch_{[this](QWidget* modal) { Answer(modal); }, nullptr, 2};
 };

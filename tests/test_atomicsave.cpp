@@ -2,7 +2,7 @@
 // new file, names as long as a file name may be, and temporary files left by
 // saves that were killed, while other copies of the program save beside them.
 #include "app/Unit3.h"
-#include "app/bmpfilewriter.h"
+#include "app/picture/bmpfilewriter.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"

@@ -18,24 +18,18 @@ namespace {
 // Closes every modal window that opens while it lives, keeping their texts.
 class AnswerEveryBox {
 public:
-    AnswerEveryBox() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            ++count;
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                texts.push_back(box->text());
-            else if (const auto* label = modal->findChild<QLabel*>(QStringLiteral("Text")))
-                texts.push_back(label->text());
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(1);
-        });
-        timer_.start(5);
-    }
     int count = 0;
     std::vector<QString> texts;
 
 private:
-    QTimer timer_;
+    ModalWatch watch_{[this](QWidget* modal) {
+        ++count;
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            texts.push_back(box->text());
+        else if (const auto* label = modal->findChild<QLabel*>(QStringLiteral("Text")))
+            texts.push_back(label->text());
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(1);
+    }};
 };
 
 struct HostileMap {

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -220,14 +219,12 @@ TEST_F(CatalogueCommands, NothingSelectedDeletesNothingAndAsksNothing) {
     Form2->ComboBox1->setEditText(U("Мир"));
     // Should a box open anyway, this closes it and tells.
     bool asked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    ModalWatch watch(
+        [&](QWidget* modal) {
             asked = true;
             modal->close();
-        }
-    });
-    watch.start(0);
+        },
+        nullptr, 0);
     Delete();
     EXPECT_FALSE(asked);
     EXPECT_EQ(ReadBytes(catalogue), before);

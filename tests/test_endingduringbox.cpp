@@ -47,10 +47,7 @@ TEST(EndingDuringABoxStorm, TheBoxUpGoesNoOtherShowsAndTheMainLoopEndsWithZero) 
     // As the window manager's close request does: the program is asked to end
     // while the first box waits for its OK.
     QString boxText;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box) return;
+    ModalWatch closer([&](QWidget* box) {
         if (Application::EndRequested()) {
             box->close();  // one too many (counted), closed so that the test goes on
             return;
@@ -58,7 +55,6 @@ TEST(EndingDuringABoxStorm, TheBoxUpGoesNoOtherShowsAndTheMainLoopEndsWithZero) 
         if (const auto* text = box->findChild<QLabel*>(QStringLiteral("Text"))) boxText = text->text();
         Application::RequestEnd();
     });
-    closer.start(5);
     bool openingReturned = false;
     QTimer::singleShot(0, [&] {
         world.Open("storm");

@@ -6,7 +6,7 @@
 #include "mapworld.h"
 
 #include "app/Unit3.h"
-#include "app/picturefile.h"
+#include "app/picture/picturefile.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
 #include "platform/radiogroup.h"

@@ -4,6 +4,7 @@
 #include "platform/imagecontrol.h"
 #include "platform/keystate.h"
 #include "platform/text1251.h"
+#include "support/modalwatch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -79,20 +81,19 @@ protected:
         // Any author window that opens is recorded and handed to onWindow_;
         // one that is still open after a few seconds is closed, so that a
         // fault cannot hang the test.
-        QObject::connect(&poller_, &QTimer::timeout, [this] { PollForWindow(); });
-        poller_.start(5);
+        watch_ = std::make_unique<ModalWatch>([this](QWidget* modal) { PollForWindow(modal); });
     }
 
     void TearDown() override {
-        poller_.stop();
+        watch_.reset();
         delete watcher_->KeyTimer.data();
         watcher_.reset();
         tFotoAutor::SetClock({});
         KeyState::Table()->ReleaseAll();
     }
 
-    void PollForWindow() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    void PollForWindow(QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
         if (!dialog) return;
         if (dialog != handled_) {
             handled_ = dialog;
@@ -143,7 +144,7 @@ protected:
     double now_ = 45000.0;
     KeySink sink_;
     std::unique_ptr<tFotoAutor> watcher_;
-    QTimer poller_;
+    std::unique_ptr<ModalWatch> watch_;
     QDialog* handled_ = nullptr;
     int polls_ = 0;
     std::vector<ShownWindow> shown_;

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -46,19 +45,6 @@ bool HasLabel(QWidget* dialog, const QString& text) {
     for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->text() == text) return true;
     return false;
-}
-
-// Acts on the first modal window that opens over `current`. The poll lives
-// as long as `current`, so it cannot outlast the test.
-void OnModalOver(QWidget* current, std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer(current);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, current, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == current) return;
-        timer->stop();
-        action(modal);
-    });
-    timer->start(5);
 }
 
 // What a user saw in the dialog, taken just before acting on it.
@@ -283,11 +269,11 @@ TEST(InputDialog, OkOnEmptyFieldsAsksForDataAndKeepsTheDialogOpen) {
     auto keptOpen = std::make_shared<bool>(false);
     auto promptsKept = std::make_shared<bool>(false);
     OnNextModal([=](QWidget* dialog) {
-        OnModalOver(dialog, [=](QWidget* box) {
+        OnNextModal([=](QWidget* box) {
             *messageTitle = box->windowTitle();
             if (HasLabel(box, U("Пожалуйста, введите требуемые данные!"))) *message = U("shown");
             FindButton(box, "OK")->click();
-        });
+        }, dialog);
         TypeIntoFields(dialog, {"", ""});
         FindButton(dialog, "OK")->click();  // returns once the message is closed
         *keptOpen = QApplication::activeModalWidget() == dialog && dialog->isVisible();
@@ -417,7 +403,7 @@ TEST(InputDialog, BrowsePutsTheChosenFileIntoTheFirstField) {
     };
     for (const Case& c : {Case{"picked", true, file}, Case{"cancelled", false, Text1251("старое")}}) {
         OnNextModal([&](QWidget* dialog) {
-            OnModalOver(dialog, [&](QWidget* modal) {
+            OnNextModal([&](QWidget* modal) {
                 auto* fileDialog = qobject_cast<QFileDialog*>(modal);
                 ASSERT_NE(fileDialog, nullptr);
                 if (c.Pick) {
@@ -426,7 +412,7 @@ TEST(InputDialog, BrowsePutsTheChosenFileIntoTheFirstField) {
                 } else {
                     fileDialog->reject();
                 }
-            });
+            }, dialog);
             FindButton(dialog, U("Обзор..."))->click();
             FindButton(dialog, "OK")->click();
         });
@@ -439,12 +425,12 @@ TEST(InputDialog, BrowseWritesTheFirstFieldFromAnyRow) {
     const std::string file = folder.File("a.bmp");
     WriteBytes(file, "BM");
     OnNextModal([&](QWidget* dialog) {
-        OnModalOver(dialog, [&](QWidget* modal) {
+        OnNextModal([&](QWidget* modal) {
             auto* fileDialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(fileDialog, nullptr);
             fileDialog->selectFile(ToQString(file));
             static_cast<QDialog*>(fileDialog)->accept();
-        });
+        }, dialog);
         InReadingOrder<QPushButton>(dialog)[1]->click();  // the button of the second row
         FindButton(dialog, "OK")->click();
     });
@@ -476,7 +462,7 @@ TEST(InputDialog, BrowseStartsInTheLastChosenFolderNotTheCurrentOne) {
         ASSERT_TRUE(SetCurrentFolder(folder.File("elsewhere")));
         QString start;
         OnNextModal([&](QWidget* dialog) {
-            OnModalOver(dialog, [&](QWidget* modal) {
+            OnNextModal([&](QWidget* modal) {
                 auto* fileDialog = qobject_cast<QFileDialog*>(modal);
                 ASSERT_NE(fileDialog, nullptr);
                 start = fileDialog->directory().absolutePath();
@@ -486,7 +472,7 @@ TEST(InputDialog, BrowseStartsInTheLastChosenFolderNotTheCurrentOne) {
                 } else {
                     fileDialog->reject();
                 }
-            });
+            }, dialog);
             FindButton(dialog, U("Обзор..."))->click();
             FindButton(dialog, U("Отмена"))->click();
         });

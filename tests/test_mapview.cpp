@@ -1,8 +1,8 @@
 // The map view: tiles painted in creation order, positions relative to what
 // is visible, a scroll range that follows the tiles, hit-testing for hints.
 #include "app/Unit1.h"
+#include "app/picture/tilegrid.h"
 #include "app/picturetile.h"
-#include "app/tilegrid.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>

@@ -5,7 +5,7 @@
 
 #include "app/listselection.h"
 #include "app/openingballoon.h"
-#include "app/picturepath.h"
+#include "app/picture/picturepath.h"
 #include "lib/messagebox.h"
 #include "lib/textfields.h"
 

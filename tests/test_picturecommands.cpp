@@ -4,7 +4,7 @@
 
 #include "app/Unit3.h"
 #include "app/listselection.h"
-#include "app/picturepath.h"
+#include "app/picture/picturepath.h"
 
 #include <QCheckBox>
 #include <QDir>

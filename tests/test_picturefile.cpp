@@ -2,7 +2,7 @@
 // that must be refused, and the header probe that must agree with the reader.
 #include "app/Unit3.h"
 #include "app/cutterimage.h"
-#include "app/picturefile.h"
+#include "app/picture/picturefile.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 

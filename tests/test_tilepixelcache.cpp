@@ -2,7 +2,7 @@
 // window: the bound over what is near and what is far, pixels shared by the
 // tiles of one file, palette pictures counted as indexes, readings in the
 // background told to the owner, and pictures too large to show.
-#include "app/picturefile.h"
+#include "app/picture/picturefile.h"
 #include "app/picturetile.h"
 #include "app/tilepixelcache.h"
 #include "bmpclaims.h"

@@ -5,8 +5,8 @@
 
 #include "app/Unit3.h"
 #include "app/cutterimage.h"
-#include "app/picturefinder.h"
-#include "app/picturepath.h"
+#include "app/picture/picturefinder.h"
+#include "app/picture/picturepath.h"
 #include "lib/messagebox.h"
 #include "lib/textfields.h"
 

@@ -2,8 +2,8 @@
 // A picture file opened for the export: its layout read from the header, its
 // bytes fetched where the layout points. Closed when the object goes.
 
-#include "app/bmpdecoder.h"
-#include "app/bmplayout.h"
+#include "app/picture/bmpdecoder.h"
+#include "app/picture/bmplayout.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "app/export/exportprogress.h"
 #include "app/export/mappictures.h"
 #include "app/export/picturewriter.h"
-#include "app/picturepath.h"
+#include "app/picture/picturepath.h"
 #include "app/readproblem.h"
 #include "lib/textfields.h"
 #include "platform/text1251.h"

@@ -1,8 +1,8 @@
 #include "app/export/mappictures.h"
 
 #include "app/export/bmpsource.h"
-#include "app/picturefinder.h"
-#include "app/picturepath.h"
+#include "app/picture/picturefinder.h"
+#include "app/picture/picturepath.h"
 #include "lib/textfields.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // names and folders, '\' as a separator) and its header read; the pixels are
 // read later, band by band.
 
-#include "app/bmplayout.h"
+#include "app/picture/bmplayout.h"
 #include "lib/textlist.h"
 
 #include <cstdint>

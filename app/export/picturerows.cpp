@@ -1,6 +1,6 @@
 #include "app/export/picturerows.h"
 
-#include "app/bmpdecoder.h"
+#include "app/picture/bmpdecoder.h"
 #include "app/export/bmpsource.h"
 
 #include <algorithm>

@@ -5,11 +5,7 @@
 #include "platform/executable.h"
 #include "platform/text1251.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -35,22 +31,6 @@ void WriteBytes(const std::string& path1251, const std::string& bytes) {
 bool Exists(const std::string& path1251) {
     struct stat info {};
     return stat(ToUtf8(path1251).c_str(), &info) == 0;
-}
-
-void OnNextModal(std::function<void(QWidget* modal)> action) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        } else if (++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(5);
 }
 
 std::string HelperProcessPath() {

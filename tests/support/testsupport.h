@@ -2,12 +2,11 @@
 // Shared helpers for the tests: temporary program folders, driving modal
 // dialogs, files as bytes, another process.
 
+#include "support/modalwatch.h"
+
 #include <QString>
 #include <QTemporaryDir>
-#include <functional>
 #include <string>
-
-class QWidget;
 
 // A temporary folder that the program takes as its own folder while the
 // object lives.
@@ -26,10 +25,6 @@ private:
 std::string ReadBytes(const std::string& path1251);
 void WriteBytes(const std::string& path1251, const std::string& bytes);
 bool Exists(const std::string& path1251);
-
-// Runs action on the next modal widget that opens (polled every few ms, up to
-// a few seconds); the action usually clicks a button or types into it.
-void OnNextModal(std::function<void(QWidget* modal)> action);
 
 // Creates the map view and the editor as the program entry does (the editor's
 // creation runs start-up), and destroys them again.

@@ -1,4 +1,4 @@
-#include "app/bmpfilewriter.h"
+#include "app/picture/bmpfilewriter.h"
 
 #include "platform/lockedfile.h"
 

@@ -1,4 +1,4 @@
-#include "app/bmpdecoder.h"
+#include "app/picture/bmpdecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -17,9 +17,6 @@ constexpr QRgb kOpaque = 0xFF000000u;
 // codes half as many: little memory beside the picture, few reads.
 constexpr size_t kRowPieceBytes = size_t(1) << 18;
 constexpr size_t kCodePieceBytes = size_t(1) << 17;
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 bool ReadExactly(const BmpBytes& bytes, void* to, size_t count, int64_t offset) {
     return bytes.ReadSome(to, count, offset) == int64_t(count);

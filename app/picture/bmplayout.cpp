@@ -1,12 +1,9 @@
-#include "app/bmplayout.h"
+#include "app/picture/bmplayout.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 constexpr int64_t kFileHeader = 14;

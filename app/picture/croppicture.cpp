@@ -1,4 +1,4 @@
-#include "app/croppicture.h"
+#include "app/picture/croppicture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/tilegrid.h"
+#include "app/picture/tilegrid.h"
 
 #include <algorithm>
 

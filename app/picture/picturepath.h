@@ -18,6 +18,3 @@ std::string PicturePath(const std::string& name);
 
 // False for the empty path and for a path that begins with a colon.
 bool NamesPictureFile(const std::string& path);
-
-// value rounded to the nearest whole number, halves away from zero, then "%".
-std::string PercentText(double value);

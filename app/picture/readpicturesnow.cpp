@@ -1,7 +1,7 @@
-#include "app/readpicturesnow.h"
+#include "app/picture/readpicturesnow.h"
 
-#include "app/backgroundreads.h"
-#include "app/picturefile.h"
+#include "app/picture/backgroundreads.h"
+#include "app/picture/picturefile.h"
 
 #include <atomic>
 #include <condition_variable>

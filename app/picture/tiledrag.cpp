@@ -1,6 +1,6 @@
-#include "app/tiledrag.h"
+#include "app/picture/tiledrag.h"
 
-#include "app/wrap32.h"
+#include "app/picture/wrap32.h"
 
 void TileDrag::Begin(Kind kind, int index, QPoint pointer) {
     kind_ = kind;

@@ -1,6 +1,6 @@
-#include "app/picturefinder.h"
+#include "app/picture/picturefinder.h"
 
-#include "app/picturepath.h"
+#include "app/picture/picturepath.h"
 #include "platform/folders.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the loaded picture, a plain pixel copy. What lies beyond the loaded picture
 // shows white.
 
-#include "app/croprect.h"
+#include "app/picture/croprect.h"
 
 #include <QImage>
 

@@ -4,7 +4,7 @@
 // edge buttons can be pressed without end, so its arithmetic wraps at 32 bits
 // instead of overflowing.
 
-#include "app/wrap32.h"
+#include "app/picture/wrap32.h"
 
 #include <cstdint>
 

@@ -26,8 +26,6 @@ public:
     bool Active() const { return kind_ != Kind::None; }
     Kind What() const { return kind_; }
     int Index() const { return index_; }
-    // The whole movement so far.
-    QPoint Moved() const { return moved_; }
 
 private:
     Kind kind_ = Kind::None;

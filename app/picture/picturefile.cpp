@@ -1,8 +1,8 @@
-#include "app/picturefile.h"
+#include "app/picture/picturefile.h"
 
-#include "app/bmpdecoder.h"
-#include "app/bmplayout.h"
-#include "app/picturepath.h"
+#include "app/picture/bmpdecoder.h"
+#include "app/picture/bmplayout.h"
+#include "app/picture/picturepath.h"
 #include "platform/text1251.h"
 
 #include <QtEndian>

@@ -8,6 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The little-endian numbers of a BMP file's headers and pixels.
+inline uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 enum class BmpCoding { Plain, Rle8, Rle4 };
 
 struct BmpLayout {

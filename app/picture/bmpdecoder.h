@@ -10,7 +10,7 @@
 // palette, the rows it promises, the run-length codes up to the picture's
 // end), so a file far larger than its header says costs what the header says.
 
-#include "app/bmplayout.h"
+#include "app/picture/bmplayout.h"
 
 #include <QImage>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "app/picturereadahead.h"
+#include "app/picture/picturereadahead.h"
 
-#include "app/backgroundreads.h"
-#include "app/picturefile.h"
-#include "app/picturefinder.h"
+#include "app/picture/backgroundreads.h"
+#include "app/picture/picturefile.h"
+#include "app/picture/picturefinder.h"
 
 #include <algorithm>
 #include <condition_variable>
