@@ -37,7 +37,7 @@ std::string CauseText(ReadProblem problem) {
     case ReadProblem::HeldByOtherProgram: return "файл держала другая программа";
     case ReadProblem::NoReadPermission: return "нет прав на чтение этого файла";
     case ReadProblem::NotOpenable: return "это не обычный файл, или его не удалось открыть";
-    case ReadProblem::ZeroByte: return "в файле есть нулевой байт, и текст за ним не прочитан";
+    case ReadProblem::ZeroByte: return "в файле есть нулевой байт: текст за ним до конца его куска в 61 440 байт не прочитан";
     case ReadProblem::ReadError: return "часть файла не удалось прочитать из-за ошибки";
     case ReadProblem::BadLine: return "открытие остановила строка с ошибкой";
     }
@@ -66,7 +66,7 @@ void TellMapNotOpened(const std::string& mapPath, ReadProblem problem) {
 
 void TellMapReadInPart(const std::string& mapPath, ReadProblem problem) {
     MessageOk("", Text1251("Карта прочитана не полностью:\r") + mapPath +
-                      Text1251(("\r" + CauseSentence(problem) +
+                      Text1251((std::string("\r").append(CauseSentence(problem)) +
                                 " Изменения этой карты не будут записаны, пока она не откроется целиком.")
                                    .c_str()));
 }
