@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/hints.h"
 #include "platform/text1251.h"
+#include "platform/windowframe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +21,9 @@
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The size and place the window is made with, those of its outer frame.
+constexpr QRect kCreationFrame(210, 152, 928, 480);
 
 int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, 0, INT_MAX)); }
 
@@ -37,8 +41,8 @@ TForm1::TForm1(QWidget* parent)
     verticalScrollBar()->setTracking(true);
     horizontalScrollBar()->setSingleStep(8);
     verticalScrollBar()->setSingleStep(8);
-    move(210, 152);
-    resize(928, 480);
+    move(kCreationFrame.topLeft());
+    resize(kCreationFrame.size());
     // The tiles' hints show whatever window is active, as hints of a window
     // do on the desktop the program was made for (Qt shows them only for the
     // active window).
@@ -52,6 +56,17 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() { setWindowTitle(ToQString(Application::Title())); }
+
+void TForm1::showEvent(QShowEvent* event) {
+    // Still where it was made (start-up ended early, before the layout):
+    // the frame a window manager draws counts in that size. Placed now, as
+    // it is about to be mapped, since a window made on the server any
+    // earlier would take back its old geometry from the server's events.
+    if (!shownBefore_ && pos() == kCreationFrame.topLeft() && size() == kCreationFrame.size())
+        SetOuterGeometry(this, kCreationFrame);
+    shownBefore_ = true;
+    QAbstractScrollArea::showEvent(event);
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // The map view is the main window: closing it ends the program, whatever

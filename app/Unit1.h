@@ -60,6 +60,7 @@ signals:
     void DragCancelled();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +97,7 @@ private:
     bool rangeUpdatePosted_ = false;
     // Between a left press on the view and its release.
     bool leftDown_ = false;
+    bool shownBefore_ = false;
 };
 
 extern TForm1* Form1;

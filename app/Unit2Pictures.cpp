@@ -42,6 +42,8 @@ void TForm2::Button20Click() {
 }
 
 void TForm2::Button21Click() {
+    // Minimised, it is shown already, yet not to be seen.
+    Form3->setWindowState(Form3->windowState() & ~Qt::WindowMinimized);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();

@@ -19,7 +19,7 @@ std::string CauseText(ReadProblem problem) {
     case ReadProblem::HeldByOtherProgram: return "файл держала другая программа";
     case ReadProblem::NoReadPermission: return "нет прав на чтение этого файла";
     case ReadProblem::NotOpenable: return "это не обычный файл, или его не удалось открыть";
-    case ReadProblem::ZeroByte: return "в файле есть нулевой байт, и текст за ним не прочитан";
+    case ReadProblem::ZeroByte: return "в файле есть нулевой байт: текст за ним до конца его куска в 61 440 байт не прочитан";
     case ReadProblem::ReadError: return "часть файла не удалось прочитать из-за ошибки";
     }
     return {};

@@ -10,12 +10,14 @@
 #include "demo/createonly.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
+#include "platform/foldernames.h"
 #include "platform/text1251.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -77,8 +79,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_demo: cannot read %s\n", argv[1]);
         return 1;
     }
-    // Absolute, since the existence test moves the current directory.
-    const std::string folder = FromUtf8(QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString());
+    // Absolute, since the existence test moves the current directory; the
+    // name as Linux has it, byte for byte, whatever its letters.
+    std::string folderBytes = std::filesystem::absolute(argv[2]).lexically_normal().string();
+    while (folderBytes.size() > 1 && folderBytes.back() == '/') folderBytes.pop_back();
+    std::error_code error;
+    std::filesystem::create_directories(folderBytes, error);
+    // A name 1251 cannot hold gets the program's own stand-in for the folder,
+    // so every file goes into it and none beside it under a '?' name.
+    const std::string folder = FolderName1251(folderBytes);
     ForceFolders(folder + "/img");
 
     // The whole world at the source's size, and Europe enlarged three times.

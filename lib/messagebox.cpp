@@ -7,6 +7,7 @@
 #include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/imagecontrol.h"
+#include "platform/modalwindows.h"
 #include "platform/shownpaths.h"
 #include "platform/soundplayer.h"
 #include "platform/text1251.h"
@@ -187,7 +188,8 @@ uint8_t AskYesNo(const std::string& caption, const std::string& text) {
 
 void PlainMessage(const std::string& caption, const std::string& text) {
     if (Application::EndRequested()) return;
-    QMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ShownLines(ShownText(text)), QMessageBox::Ok);
+    CentredMessageBox box(QMessageBox::NoIcon, CaptionOrTitle(caption), ShownLines(ShownText(text)),
+                          QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // the system's box has a bare OK button
     box.exec();

@@ -1,5 +1,6 @@
 #include "lib/openfiledialog.h"
 
+#include "lib/filedialogcolumns.h"
 #include "lib/paths.h"
 #include "platform/foldernames.h"
 #include "platform/shownpaths.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 
 namespace {
+
+constexpr QSize kDialogSize(760, 440);
 
 QString& LastChosenFolder() {
     static QString folder;
@@ -27,6 +30,13 @@ QString StartFolder() {
 
 QString ChooseFileToOpen(QWidget* parent, const QString& nameFilter) {
     QFileDialog dialog(parent);
+    // Qt's own dialog on every desktop, so that it speaks Russian and
+    // takes our columns (it owns them from here).
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianFileColumns);
+    FitFileColumns(dialog);
+    // Wide enough for a long name beside the size, kind and date.
+    dialog.resize(kDialogSize);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!nameFilter.isEmpty()) dialog.setNameFilter(nameFilter);

@@ -130,9 +130,9 @@ std::string ResolveRelative(std::string relative, std::string base) {
 std::string ResolvePath(const std::string& path) {
     if (path.empty()) return path;
     std::string work = path;
-    if (work[0] == kPathSeparator) work.insert(0, ".");
+    if (work[0] == kPathSeparator) work = "." + work;
     if (work[0] == '.') return ResolveRelative(work, ProgramFolder());
-    if (work.compare(0, 2, std::string(":") + kPathSeparator) == 0) work.insert(0, "?");
+    if (work.compare(0, 2, std::string(":") + kPathSeparator) == 0) work = "?" + work;
     // Drive letters mean nothing on Linux: any "X:/rest" is looked for under
     // the desktop's shared data folders, in their order.
     if (work.size() < 3 || work[1] != ':' || work[2] != kPathSeparator) return path;

@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/modalwindows.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -37,6 +39,9 @@ void InitialisePlatform() {
     QFont font(QStringLiteral("Liberation Sans"), 8);
     font.setStyleHint(QFont::SansSerif);
     QApplication::setFont(font);
+    // The program's own formatting is Russian whatever the system's
+    // language: dates, numbers, the kinds of files.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // The platform's own dialogs (the open-file dialog) speak Russian too.
     auto* translator = new QTranslator(qApp);
     if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -46,6 +51,7 @@ void InitialisePlatform() {
     // failed allocation is then an ordinary unreadable picture.
     QImageReader::setAllocationLimit(0);
     KeepNoQtSettings();
+    BringBackMinimisedModalWindows();
 }
 
 void RequestEnd() {

@@ -2,11 +2,11 @@
 
 #include "platform/application.h"
 #include "platform/boxtext.h"
+#include "platform/modalwindows.h"
 #include "platform/shownpaths.h"
 #include "platform/text1251.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
 std::function<void(const QString&)>& Sink() {
@@ -22,7 +22,7 @@ void ShowStandardError(const QString& message) {
         Sink()(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ToQString(Application::Title()), BoxText(message), QMessageBox::Ok);
+    CentredMessageBox box(QMessageBox::Critical, ToQString(Application::Title()), BoxText(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a file name is no markup
     box.exec();
 }

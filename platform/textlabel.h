@@ -2,7 +2,8 @@
 // A static text shown as the designer's label shows it: an ampersand
 // underlines the next character ("&&" shows one ampersand), line breaks start
 // new lines, tabs expand, and automatic sizing gives the label the size of its
-// text, wrapping at the label's current width when word wrap is on.
+// text, wrapping at the label's current width when word wrap is on. Lines
+// wrap only at blanks.
 
 #include <QLabel>
 
@@ -26,7 +27,11 @@ protected:
 
 private:
     int DrawFlags() const;
-    QString MeasuredText() const;
+    QString LaidOutText(int wrapWidth) const;
+    QString MeasuredText(int wrapWidth) const;
 
     bool wordWrap_ = false;
+    // Where AutoSize broke the lines, kept while the label has the size it gave.
+    int wrapWidth_ = 0;
+    QSize autoSized_{-1, -1};
 };

@@ -29,24 +29,33 @@ void ApplyOuter(QWidget* window, const QRect& outer, const QMargins& frame) {
 class CorrectAfterMapping : public QObject {
 public:
     explicit CorrectAfterMapping(QWidget* window) : QObject(window), window_(window) {
-        window->installEventFilter(this);
+        // Placed while it shows (a box that learns its size only then): the
+        // mapping follows as soon as the showing is done.
+        if (window->isVisible())
+            QMetaObject::invokeMethod(this, [this] { Correct(); }, Qt::QueuedConnection);
+        else
+            window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle()) {
             window_->removeEventFilter(this);
-            const QRect outer = window_->property(kWantedOuterProperty).toRect();
-            // The manager reparents and reports the frame while it maps the
-            // window; Qt learns it only later, from events.
-            if (const auto frame = X11Desktop::WaitFrameExtents(window_->winId(), kAnswerTimeoutMs))
-                ApplyOuter(window_, outer, *frame);
-            deleteLater();
+            Correct();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void Correct() {
+        const QRect outer = window_->property(kWantedOuterProperty).toRect();
+        // The manager reparents and reports the frame while it maps the
+        // window; Qt learns it only later, from events.
+        if (const auto frame = X11Desktop::WaitFrameExtents(window_->winId(), kAnswerTimeoutMs))
+            ApplyOuter(window_, outer, *frame);
+        deleteLater();
+    }
+
     QPointer<QWidget> window_;
 };
 

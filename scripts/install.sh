@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Installs Землевид for the desktop of the current user, or takes it away.
-#
-#   install.sh install --program EXE --make-demo TOOL --source PICTURE [--folder DIR]
-#   install.sh uninstall [--folder DIR]
+# Installs Землевид for the desktop of the current user, or takes it away
+# (usage below).
 #
 # The program keeps its maps beside its executable, so it lives in a folder the
 # user owns: DIR, by default $XDG_DATA_HOME/zemlevid (~/.local/share/zemlevid).
@@ -10,7 +8,9 @@
 # over it), adds the demo maps where they are missing, the launcher to
 # $XDG_DATA_HOME/applications and the icon to the hicolor theme. Uninstall takes
 # away the executable, the launcher and the icons, and folders that install made
-# and that are empty again; maps, the catalogue and pictures always stay.
+# and that are empty again; maps, the catalogue and pictures always stay. Only
+# a folder that holds install's record is taken for an install: nothing else
+# is removed, and system folders are refused.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +19,10 @@ app_id=zemlevid
 record_name=.installed-folders   # folders install made, one a line
 
 usage() {
-  sed -n '4,5p' "$0" | sed 's/^# *//' >&2
+  cat >&2 <<'USAGE'
+install.sh install --program EXE --make-demo TOOL --source PICTURE [--folder DIR]
+install.sh uninstall [--folder DIR]
+USAGE
   exit 2
 }
 
@@ -40,6 +43,18 @@ data_home() {
 # The folder as one spelling, so that two installs can tell it is the same.
 absolute() {
   realpath -m -- "$1"
+}
+
+# The program writes its maps beside itself: never into the root or a folder
+# of the system (the spelling is absolute(), links resolved).
+refuse_system_folder() {
+  case "$1" in
+    / | /bin | /boot | /dev | /etc | /home | /lib | /lib32 | /lib64 | /libx32 | /media | /mnt | /opt | /proc | \
+    /root | /run | /sbin | /srv | /sys | /tmp | /usr | /var | \
+    /bin/* | /boot/* | /dev/* | /etc/* | /lib/* | /lib32/* | /lib64/* | /libx32/* | /proc/* | /run/* | /sbin/* | \
+    /sys/* | /usr/* | /var/*)
+      fail "$1 is a folder of the system; choose a folder of your own" ;;
+  esac
 }
 
 # Value of the launcher's Exec key: the path quoted, as the desktop entry
@@ -100,7 +115,7 @@ Icon=$app_id
 Terminal=false
 StartupNotify=true
 StartupWMClass=$app_id
-Categories=Graphics;Education;Geography;
+Categories=Education;Geography;
 X-Zemlevid-Folder=$(string_value "$folder")
 DESKTOP
   "$here/place-file.sh" "$temporary" "$target" 644
@@ -126,6 +141,7 @@ install_program() {
   data=$(data_home)
   launcher="$data/applications/$app_id.desktop"
   folder=$(absolute "${folder:-$data/$app_id}")
+  refuse_system_folder "$folder"
   case "$folder" in
     *$'\n'* | *$'\r'*) fail "a folder name with a line break cannot go into a launcher" ;;
   esac
@@ -169,7 +185,7 @@ install_program() {
   rm -f "$temporary"
 
   echo "Землевид: program folder $folder"
-  echo "Землевид: launcher $launcher (menu: Graphics, Education)"
+  echo "Землевид: launcher $launcher (menu: Education, Geography)"
 }
 
 # Takes away one file install wrote, if it is there.
@@ -196,38 +212,63 @@ remove_made_folders() {
 }
 
 # Takes the executable and the record out of a program folder, and the folder
-# itself when install made it and nothing is left in it. Sets $recorded.
+# itself when install made it and nothing is left in it. Sets $recorded. A
+# folder without install's record holds no install: nothing in it is touched.
 empty_program_folder() {
   local folder=$1
   recorded=()
-  [ -f "$folder/$record_name" ] && mapfile -t recorded <"$folder/$record_name"
+  [ -f "$folder/$record_name" ] || return 0
+  mapfile -t recorded <"$folder/$record_name"
   remove_file "$folder/$app_id"
   remove_file "$folder/$record_name"
   remove_made_folders "$folder/img" "$folder"
   if [ -d "$folder" ]; then
-    echo "kept $folder with what it holds: maps, the catalogue and pictures are never removed"
+    echo "Землевид: maps, the catalogue and pictures are never removed; they stay in $folder"
   fi
 }
 
 uninstall_program() {
-  local folder=""
+  local folder="" given=""
   while [ $# -gt 0 ]; do
     case "$1" in
-      --folder) folder=${2:?}; shift 2 ;;
+      --folder) folder=${2:?}; given=yes; shift 2 ;;
       *) usage ;;
     esac
   done
-  local data launcher size
+  local data launcher size recorded_by_launcher
   data=$(data_home)
   launcher="$data/applications/$app_id.desktop"
-  [ -n "$folder" ] || folder=$(recorded_folder "$launcher")
+  recorded_by_launcher=$(recorded_folder "$launcher")
+  [ -n "$folder" ] || folder=$recorded_by_launcher
   folder=$(absolute "${folder:-$data/$app_id}")
+  refuse_system_folder "$folder"
 
-  remove_file "$launcher"
-  for size in "${icon_sizes[@]}"; do
-    remove_file "$data/icons/hicolor/${size}x${size}/apps/$app_id.png"
-  done
+  # The launcher and icons go with the install the launcher names, and only
+  # with it; the folder's own record says whether it holds an install.
+  local desktop_ours=""
+  if [ -f "$launcher" ]; then
+    if [ -n "$recorded_by_launcher" ] && [ "$(absolute "$recorded_by_launcher")" = "$folder" ]; then
+      desktop_ours=yes
+    fi
+  elif [ -f "$folder/$record_name" ]; then
+    desktop_ours=yes
+  fi
+  if [ ! -f "$folder/$record_name" ] && [ -z "$desktop_ours" ]; then
+    [ -n "$given" ] && fail "$folder holds no install of Землевид (no $record_name there); nothing was removed"
+    echo "Землевид is not installed; nothing was removed"
+    return 0
+  fi
+
+  if [ -n "$desktop_ours" ]; then
+    remove_file "$launcher"
+    for size in "${icon_sizes[@]}"; do
+      remove_file "$data/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    done
+  else
+    echo "kept $launcher and the icons: they belong to the install in $recorded_by_launcher"
+  fi
   empty_program_folder "$folder"
+  [ -n "$desktop_ours" ] || return 0
   # Only the desktop folders install would use, whatever the record says.
   local desktop_folders=("$data/applications" "$data/icons" "$data/icons/hicolor")
   for size in "${icon_sizes[@]}"; do

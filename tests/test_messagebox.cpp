@@ -207,6 +207,40 @@ TEST(MessageBox, LongTextWrapsAtSixHundred) {
     }
 }
 
+// Lines break only at blanks: a path wider than the wrap width, though made
+// of short folder names, keeps a line of its own and widens the box, instead
+// of breaking after a '/'.
+TEST(MessageBox, AWideWordIsNeverBrokenInside) {
+    std::string path;
+    while (path.size() < 200) path += "/folder" + std::to_string(path.size());
+    path += "/picture.bmp";
+    const auto shapeOf = [](const std::string& text) {
+        BoxShape shape;
+        WithBox([&] { return MessageOk("c", text); }, [&](QWidget* box) {
+            shape = ShapeOf(box);
+            Click(box, 1);
+        });
+        return shape;
+    };
+    const int lineHeight = shapeOf("x").label.height();
+    struct Case {
+        const char* Name;
+        std::string Text;
+        int Lines;
+    };
+    const Case cases[] = {
+        {"the path alone", path, 1},
+        {"after a line break", Text1251("Нет файла изображения:") + "\r" + path, 2},
+        {"after words on the same line", "Picture " + path + " is missing", 3},
+    };
+    for (const Case& c : cases) {
+        const BoxShape shape = shapeOf(c.Text);
+        EXPECT_GT(shape.label.width(), 600) << c.Name;
+        EXPECT_EQ(shape.label.height(), c.Lines * lineHeight) << c.Name;
+        EXPECT_EQ(shape.client.width(), 48 + shape.label.width() + 8) << c.Name;
+    }
+}
+
 // Given captions close up towards the first place; each button's result is
 // its position after closing up.
 TEST(MessageBox, CaptionsCloseUp) {

@@ -343,6 +343,11 @@ TEST_F(PictureCommands, CutterButtonShowsTheCutterWithItsState) {
     Form2->Button21->click();
     EXPECT_TRUE(Form3->isVisible());
     EXPECT_EQ(Form3->CropRect, (CropRectangle{1, 2, 3, 4}));
+    // Minimised, it is still shown, yet out of sight: the button brings it back.
+    Form3->setWindowState(Qt::WindowMinimized);
+    Form2->Button21->click();
+    EXPECT_FALSE(Form3->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(Form3->isVisible());
     Form3->hide();
 }
 

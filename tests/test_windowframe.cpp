@@ -1,8 +1,13 @@
 // Window behaviour that a window manager brings out: the editor that must
-// stay, the radio group's items clear of its frame, and outer sizes.
+// stay, modal windows that come back when minimised, the radio group's items
+// clear of its frame, and outer sizes.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
+#include "lib/inputdialog.h"
+#include "lib/messagebox.h"
+#include "lib/openfiledialog.h"
+#include "platform/guarded.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
 #include "platform/windowframe.h"
@@ -40,6 +45,33 @@ TEST_F(EditorWindow, ComesBackWhenMinimised) {
     Form2->setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(QTest::qWaitFor([] { return !(Form2->windowState() & Qt::WindowMinimized); }, 2000));
     EXPECT_TRUE(Form2->isVisible());
+}
+
+// A desktop may minimise any window, whatever it asks for. A modal one
+// minimised would leave the program waiting for a window no one sees.
+TEST(ModalWindows, ComeBackAtOnceWhenMinimised) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Open;
+    };
+    const Case cases[] = {
+        {"message box", [] { MessageOk("", "text"); }},
+        {"input dialog", [] { InputValue("", "prompt", ""); }},
+        {"plain message", [] { PlainMessage("", "text"); }},
+        {"standard error box", [] { ShowStandardError(QStringLiteral("text")); }},
+        {"open-file dialog", [] { ChooseFileToOpen(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        bool cameBack = false;
+        OnNextModal([&](QWidget* modal) {
+            modal->setWindowState(Qt::WindowMinimized);
+            cameBack = QTest::qWaitFor([&] { return !(modal->windowState() & Qt::WindowMinimized); }, 2000);
+            modal->close();
+        });
+        c.Open();
+        EXPECT_TRUE(cameBack) << c.Name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.Name;
+    }
 }
 
 TEST(CutterWindow, TakesItsOuterSizeAndPlace) {

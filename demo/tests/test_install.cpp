@@ -116,14 +116,15 @@ TEST_P(InstallInto, MakesAProgramFolderAValidLauncherAndEveryIcon) {
     const QString launcher = data + QStringLiteral("/applications/zemlevid.desktop");
     EXPECT_EQ(ExecPath(LauncherKey(launcher, QStringLiteral("Exec"))).toStdString(), executable.filePath().toStdString());
     EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Name")).toStdString(), "Землевид");
-    EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Categories")).toStdString(), "Graphics;Education;Geography;");
+    EXPECT_EQ(LauncherKey(launcher, QStringLiteral("Categories")).toStdString(), "Education;Geography;");
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty()) {
         ADD_FAILURE() << "desktop-file-validate is missing: scripts/ensure-packages.sh installs it";
     } else {
+        // Not an error, not a warning, not even a hint.
         const ToolRun validation = RunTool(validator, {launcher}, environment_);
         EXPECT_EQ(validation.ExitCode, 0) << validation.Output.toStdString();
-        EXPECT_FALSE(validation.Output.contains(QStringLiteral("error"))) << validation.Output.toStdString();
+        EXPECT_EQ((validation.Output + validation.Errors).trimmed().toStdString(), "");
     }
     for (int size : kIconSizes) {
         const QImage icon(data + QStringLiteral("/icons/hicolor/%1x%1/apps/zemlevid.png").arg(size));
@@ -187,8 +188,84 @@ TEST_F(Install, UninstallTakesAwayOnlyWhatInstallPutThere) {
     EXPECT_TRUE(Snapshot(DefaultFolder()) == kept);
     EXPECT_EQ(kept.size(), 3u + 8u);
 
+    // It says what stays, and where.
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("stay in ") + DefaultFolder())) << run.Output.toStdString();
+
     const ToolRun twice = Uninstall();
     EXPECT_EQ(twice.ExitCode, 0) << twice.Errors.toStdString();
+}
+
+// Uninstall takes nothing from a folder that holds no install of ours, and
+// leaves a real install's launcher and icons alone.
+TEST_F(Install, UninstallOfAFolderWithoutTheInstallRecordRemovesNothing) {
+    ASSERT_EQ(InstallProgram(program_).ExitCode, 0);
+    const QString stranger = temp_.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(stranger));
+    WriteAll(stranger + QStringLiteral("/zemlevid"), "another program of that name");
+    const QString root = QStringLiteral("/");
+    for (const QString& folder : {stranger, root}) {
+        SCOPED_TRACE(folder.toStdString());
+        const ToolRun run = Installer({QStringLiteral("uninstall"), QStringLiteral("--folder"), folder});
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.toStdString();
+        EXPECT_FALSE(run.Errors.isEmpty()) << "nothing says why";
+        EXPECT_TRUE(QFile::exists(Launcher()));
+        for (int size : kIconSizes) EXPECT_TRUE(QFile::exists(Icon(size))) << size;
+        EXPECT_TRUE(QFile::exists(DefaultFolder() + QStringLiteral("/zemlevid")));
+    }
+    EXPECT_TRUE(ReadAll(stranger + QStringLiteral("/zemlevid")) == "another program of that name");
+}
+
+// The program writes its maps beside itself: never into a folder of the
+// system. (Folders where nothing can be written even as root, so that a
+// failing check harms nothing.)
+TEST_F(Install, RefusesSystemFolders) {
+    for (const QString& folder : {QStringLiteral("/proc/zemlevid"), QStringLiteral("/sys/zemlevid")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const ToolRun run = InstallProgram(program_, folder);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Errors.contains(QStringLiteral("folder of the system"))) << run.Errors.toStdString();
+        EXPECT_FALSE(QFile::exists(Launcher()));
+    }
+}
+
+// A folder named in letters 1251 lacks gets the demo maps itself, not a
+// sibling named after a lossy conversion.
+TEST_F(Install, DemoMapsGoIntoAFolderOfAnyName) {
+    const QString parent = temp_.filePath(QStringLiteral("place"));
+    const QString folder = parent + QStringLiteral("/Χάρτες josé");
+    const ToolRun run = InstallProgram(program_, folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Список карт.txt")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Европа.txt")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/img/мир-1-1.bmp")));
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Χάρτες josé")});
+}
+
+// The two scripts say what was wrong with a command line, then how to use them.
+TEST_F(Install, WrongCommandLinesAreToldWithTheUsage) {
+    const QString source = BuiltFile("ZEMLEVID_SOURCE_DIR");
+    struct Case {
+        QString Script;
+        QStringList Arguments;
+        QString FirstLine;  // of what goes to stderr
+    };
+    const QString run = source + QStringLiteral("/run");
+    const Case cases[] = {
+        {run, {QStringLiteral("--bogus")}, QStringLiteral("./run: unknown option: --bogus")},
+        {run, {QStringLiteral("--install"), QStringLiteral("a"), QStringLiteral("b")},
+         QStringLiteral("./run: too many arguments")},
+        {script_, {QStringLiteral("--bogus")}, QStringLiteral("install.sh install --program EXE")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const ToolRun told = RunTool(QStringLiteral("bash"), QStringList{c.Script} + c.Arguments, environment_);
+        EXPECT_EQ(told.ExitCode, 2);
+        EXPECT_TRUE(told.Errors.startsWith(c.FirstLine)) << told.Errors.toStdString();
+        EXPECT_TRUE(told.Errors.contains(QStringLiteral("uninstall [")) ||
+                    told.Errors.contains(QStringLiteral("--uninstall [")))
+            << "no usage after it";
+    }
 }
 
 TEST_F(Install, UninstallFindsAChosenFolderAndRemovesItOnlyWhenNothingOfTheUsersIsLeft) {
