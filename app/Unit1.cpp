@@ -132,7 +132,7 @@ void TForm1::TileMoved() {
 
 void TForm1::RepaintTiles() { viewport()->update(); }
 
-TilePixelCache& TForm1::Pixels() { return *pixels_; }
+TilePixelKeeper& TForm1::Pixels() { return *pixels_; }
 
 void TForm1::UpdateScrollRange() {
     rangeUpdatePosted_ = false;

@@ -78,7 +78,7 @@ private:
     QPoint ScrollPosition() const override;
     void TileMoved() override;
     void RepaintTiles() override;
-    TilePixelCache& Pixels() override;
+    TilePixelKeeper& Pixels() override;
     // Pixels read in the background reached their tiles.
     void TilePixelsArrived(bool resized);
     // The tiles with a size that meet [left, right) x [top, bottom) of the

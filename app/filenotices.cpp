@@ -13,18 +13,6 @@ constexpr uint8_t kQuestion = 3;
 // Texts here are UTF-8; the path between them is 1251.
 std::string In1251(const std::string& utf8) { return Text1251(utf8.c_str()); }
 
-// The cause in a few words, from a small letter.
-std::string CauseText(ReadProblem problem) {
-    switch (problem) {
-    case ReadProblem::HeldByOtherProgram: return "файл держала другая программа";
-    case ReadProblem::NoReadPermission: return "нет прав на чтение этого файла";
-    case ReadProblem::NotOpenable: return "это не обычный файл, или его не удалось открыть";
-    case ReadProblem::ZeroByte: return "в файле есть нулевой байт: текст за ним до конца его куска в 61 440 байт не прочитан";
-    case ReadProblem::ReadError: return "часть файла не удалось прочитать из-за ошибки";
-    }
-    return {};
-}
-
 // What the user can do about it.
 std::string RemedyText(ReadProblem problem) {
     switch (problem) {

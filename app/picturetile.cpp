@@ -1,7 +1,6 @@
 #include "app/picturetile.h"
 
 #include "app/tileoutline.h"
-#include "app/tilepixelcache.h"
 #include "app/picture/wrap32.h"
 
 PictureTile::PictureTile(TileOwner& owner) : owner_(owner) {
@@ -27,7 +26,7 @@ void PictureTile::SetTop(int top) {
 void PictureTile::LoadPixelsNow() const {
     if (!picture_.isNull() || source_.empty()) return;
     // Tiles are never made const; a look at the pixels may read them in.
-    owner_.Pixels().LoadNow({const_cast<PictureTile*>(this)});
+    owner_.Pixels().LoadNow(const_cast<PictureTile*>(this));
 }
 
 void PictureTile::KeepPixels() {

@@ -32,7 +32,24 @@
 #include <string>
 #include <utility>
 
-class TilePixelCache;
+class PictureTile;
+
+// What a tile tells whoever keeps the pixels read from files (the view's
+// TilePixelCache), so that a tile knows nothing of how they are kept.
+class TilePixelKeeper {
+public:
+    // Reads the tile's pixels now and waits.
+    virtual void LoadNow(PictureTile* tile) = 0;
+    // The tile got pixels read from its file: counted from now on.
+    virtual void Add(PictureTile* tile) = 0;
+    // The tile's counted pixels changed their size, or became its own copy.
+    virtual void Resize(PictureTile* tile) = 0;
+    // The tile goes, or its pixels stop being the keeper's.
+    virtual void Forget(PictureTile* tile) = 0;
+
+protected:
+    ~TilePixelKeeper() = default;
+};
 
 // What a tile needs of the view that owns it.
 class TileOwner {
@@ -43,7 +60,7 @@ public:
     virtual void TileMoved() = 0;
     // A tile's pixels changed where it stands.
     virtual void RepaintTiles() = 0;
-    virtual TilePixelCache& Pixels() = 0;
+    virtual TilePixelKeeper& Pixels() = 0;
 
 protected:
     ~TileOwner() = default;

@@ -14,3 +14,14 @@ std::optional<ReadProblem> ProblemOf(TextListRead how) {
 }
 
 bool ReadInPart(ReadProblem problem) { return problem == ReadProblem::ZeroByte || problem == ReadProblem::ReadError; }
+
+std::string CauseText(ReadProblem problem) {
+    switch (problem) {
+    case ReadProblem::HeldByOtherProgram: return "файл держала другая программа";
+    case ReadProblem::NoReadPermission: return "нет прав на чтение этого файла";
+    case ReadProblem::NotOpenable: return "это не обычный файл, или его не удалось открыть";
+    case ReadProblem::ZeroByte: return "в файле есть нулевой байт: текст за ним до конца его куска в 61 440 байт не прочитан";
+    case ReadProblem::ReadError: return "часть файла не удалось прочитать из-за ошибки";
+    }
+    return {};
+}

@@ -7,6 +7,7 @@
 #include "lib/textlist.h"
 
 #include <optional>
+#include <string>
 
 enum class ReadProblem {
     HeldByOtherProgram,  // locked through every retry: nothing was read
@@ -20,3 +21,5 @@ enum class ReadProblem {
 std::optional<ReadProblem> ProblemOf(TextListRead how);
 // Whether the list holds part of the file (false: nothing of it was read).
 bool ReadInPart(ReadProblem problem);
+// The cause in a few words, from a small letter (UTF-8).
+std::string CauseText(ReadProblem problem);

@@ -25,6 +25,8 @@
 //   for each tile near the visible part, nearest first: cache.Near(tile);
 //   cache.EndScan();   // what is near and missing gets read, the rest may go
 
+#include "app/picturetile.h"
+
 #include <QImage>
 #include <QObject>
 #include <atomic>
@@ -39,9 +41,8 @@
 #include <unordered_set>
 #include <vector>
 
-class PictureTile;
 
-class TilePixelCache {
+class TilePixelCache final : public TilePixelKeeper {
 public:
     // arrived: pixels read in the background reached their tiles; resized:
     // a tile's size changed with them (its file changed since it was opened).
@@ -72,15 +73,16 @@ public:
 
     // Reads the pixels of these tiles now, with every background reader, and waits.
     void LoadNow(const std::vector<PictureTile*>& tiles);
+    void LoadNow(PictureTile* tile) override { LoadNow(std::vector<PictureTile*>{tile}); }
 
     // The tile got pixels read from its file: counted from now on.
-    void Add(PictureTile* tile);
+    void Add(PictureTile* tile) override;
     // The tile's counted pixels changed: their size, or they became its own
     // copy (drawn on).
-    void Resize(PictureTile* tile);
+    void Resize(PictureTile* tile) override;
     // The tile goes, or its pixels stop being the cache's: no longer counted,
     // and a reading under way for it is thrown away.
-    void Forget(PictureTile* tile);
+    void Forget(PictureTile* tile) override;
     void ForgetAll();
 
 private:

@@ -10,6 +10,7 @@
 // Positions are never rounded picture by picture: the composed map is scaled
 // as a whole, so pictures that meet at 100 % still meet at every zoom.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
