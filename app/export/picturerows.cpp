@@ -22,11 +22,30 @@ void CopyLine(const QRgb* from, int count, uint32_t* to) {
     for (int x = 0; x < count; ++x) to[x] = from[x] | 0xFF000000u;
 }
 
+// The decoder keeps palette pictures as indexes (a quarter of the memory);
+// any other kind but 32-bit pixels is made 32-bit once here.
+QImage WithLookablePixels(QImage picture) {
+    const QImage::Format format = picture.format();
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Rows of a picture from WithLookablePixels, opaque.
 void CopyRows(const QImage& picture, int firstRow, int rowCount, int firstColumn, int columnCount, uint32_t* to,
               size_t stride) {
-    for (int i = 0; i < rowCount; ++i)
-        CopyLine(reinterpret_cast<const QRgb*>(picture.constScanLine(firstRow + i)) + firstColumn, columnCount,
-                 to + size_t(i) * stride);
+    const QList<QRgb> colours = picture.colorTable();  // empty unless indexed
+    for (int i = 0; i < rowCount; ++i) {
+        uint32_t* row = to + size_t(i) * stride;
+        if (picture.format() == QImage::Format_Indexed8) {
+            const uchar* indexes = picture.constScanLine(firstRow + i) + firstColumn;
+            for (int x = 0; x < columnCount; ++x)
+                row[x] = (indexes[x] < colours.size() ? colours[indexes[x]] : 0u) | 0xFF000000u;
+        } else {
+            CopyLine(reinterpret_cast<const QRgb*>(picture.constScanLine(firstRow + i)) + firstColumn, columnCount,
+                     row);
+        }
+    }
 }
 
 }  // namespace
@@ -99,17 +118,17 @@ bool PictureRows::DrawDecodedRows(const BmpSource& file, const PlacedPicture& pi
         part.PixelOffset = std::min(StoredRowOffset(layout, top), StoredRowOffset(layout, top + count - 1));
         QImage rows;
         if (!DecodeBmp(file, part, rows)) return false;
-        for (int i = 0; i < count; ++i)
-            CopyLine(reinterpret_cast<const QRgb*>(rows.constScanLine(i)) + firstColumn, columnCount,
-                     to + size_t(done + i) * stride);
+        CopyRows(WithLookablePixels(std::move(rows)), 0, count, firstColumn, columnCount, to + size_t(done) * stride,
+                 stride);
     }
     return true;
 }
 
 bool PictureRows::DrawFromWhole(const BmpSource& file, const PlacedPicture& picture, int firstRow, int rowCount,
                                 int firstColumn, int columnCount, uint32_t* to, size_t stride) {
-    QImage whole;
-    if (!DecodeBmp(file, picture.Layout, whole)) return false;
+    QImage decoded;
+    if (!DecodeBmp(file, picture.Layout, decoded)) return false;
+    QImage whole = WithLookablePixels(std::move(decoded));
     CopyRows(whole, firstRow, rowCount, firstColumn, columnCount, to, stride);
     const size_t bytes = size_t(whole.sizeInBytes());
     if (keptBytes_ + bytes <= keptBudget_) {
