@@ -27,16 +27,7 @@ bool BmpSource::ReadLayout(BmpLayout& layout) const {
 
 int64_t BmpSource::ReadSome(void* to, size_t bytes, int64_t offset) const {
     if (size_ < 0) return -1;
-    auto* at = static_cast<char*>(to);
-    int64_t copied = 0;
-    while (bytes > 0) {
-        const ssize_t got = ::pread(fd_, at, bytes, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;  // the end of the file
-        at += got, offset += got, copied += got, bytes -= size_t(got);
-    }
-    return copied;
+    return ReadFileAt(fd_, to, bytes, offset);
 }
 
 bool SameLayout(const BmpLayout& a, const BmpLayout& b) {

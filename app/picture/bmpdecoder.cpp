@@ -1,11 +1,27 @@
 #include "app/picture/bmpdecoder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <vector>
+
+int64_t ReadFileAt(int fd, void* to, size_t bytes, int64_t offset) {
+    auto* at = static_cast<char*>(to);
+    int64_t copied = 0;
+    while (bytes > 0) {
+        const ssize_t got = ::pread(fd, at, bytes, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;  // the end of the file
+        at += got, offset += got, copied += got, bytes -= size_t(got);
+    }
+    return copied;
+}
 
 namespace {
 

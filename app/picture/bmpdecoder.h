@@ -24,6 +24,10 @@ public:
     virtual int64_t ReadSome(void* to, size_t bytes, int64_t offset) const = 0;
 };
 
+// ReadSome of an open file: up to bytes bytes from offset, fewer only at its
+// end, -1 on an error of the system.
+int64_t ReadFileAt(int fd, void* to, size_t bytes, int64_t offset);
+
 // The most run-length data a picture is read for: 4 bytes a pixel (a move
 // of one pixel) and 8 a row are more than any coder needs; codes beyond
 // them are never read.

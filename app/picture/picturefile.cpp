@@ -35,16 +35,7 @@ public:
     PictureFile& operator=(const PictureFile&) = delete;
 
     int64_t ReadSome(void* to, size_t bytes, int64_t offset) const override {
-        auto* at = static_cast<char*>(to);
-        int64_t copied = 0;
-        while (bytes > 0) {
-            const ssize_t got = ::pread(fd_, at, bytes, offset);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return -1;
-            if (got == 0) break;  // the end of the file
-            at += got, offset += got, copied += got, bytes -= size_t(got);
-        }
-        return copied;
+        return ReadFileAt(fd_, to, bytes, offset);
     }
 
     // Exactly bytes bytes from offset, or false (a file that shrank since,
