@@ -1,9 +1,13 @@
 #include "app/Unit2.h"
 
 #include "app/Unit1.h"
+#include "app/buttontooltips.h"
+#include "app/editorshortcuts.h"
 #include "app/filenotices.h"
 #include "app/placedbutton.h"
+#include "app/savechangesquestion.h"
 #include "app/windowlayout.h"
+#include "app/zoomkeys.h"
 #include "lib/paths.h"
 #include "platform/application.h"
 #include "platform/guarded.h"
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <map>
 
 TForm2* Form2 = nullptr;
@@ -54,6 +59,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
+    InstallZoomKeys(this);
     // A failure of start-up ends it where it happened and is shown in the
     // standard error box; the windows then stay where they were made.
     RunGuarded([this] { FormCreate(); });
@@ -85,6 +91,13 @@ void TForm2::CreateControls() {
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(8, 64, 121, 121);
     ListBox1->setItemDelegate(new ShortenedItemDelegate(ListBox1));  // a name of megabytes stays quick
+    // One line of one font each, as a list box of fixed item height: a map
+    // of 100,000 pictures is not measured item by item when the list shows.
+    ListBox1->setUniformItemSizes(true);
+    // A list box cuts a long name at its edge and has no sideways bar; with
+    // one item size for all, Qt would put "…" on a long name instead.
+    ListBox1->setTextElideMode(Qt::ElideNone);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Button1 = MakeButton(this, "Добавить", 144, 64, 75, 25);
     Button2 = MakeButton(this, "Удалить", 224, 64, 75, 25);
     RadioGroup1 = new RadioGroup(QStringLiteral("Перемещать"),
@@ -119,7 +132,7 @@ void TForm2::SetTabOrder() {
 void TForm2::ConnectHandlers() {
     ConnectGuarded(Button24, &QPushButton::clicked, this, &TForm2::Button24Click);
     ConnectGuarded(Button25, &QPushButton::clicked, this, &TForm2::Button25Click);
-    ConnectGuarded(Button26, &QPushButton::clicked, this, &TForm2::Button26Click);
+    ConnectGuarded(Button26, &QPushButton::clicked, this, &TForm2::OpenAfterAsking);
     ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     ConnectGuarded(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     ConnectGuarded(Button20, &QPushButton::clicked, this, &TForm2::Button20Click);
@@ -141,6 +154,15 @@ void TForm2::ConnectHandlers() {
         ConnectGuarded(Form1, &TForm1::LeftReleased, this, &TForm2::MapViewReleased);
         ConnectGuarded(Form1, &TForm1::DragCancelled, this, &TForm2::MapViewDragCancelled);
     }
+    // Any other command ends a run of presses of one step button.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (std::find(StepButtons.begin(), StepButtons.end(), button) == StepButtons.end())
+            connect(button, &QPushButton::clicked, this, [this] { History.EndRun(); });
+    SetEditorToolTips(*this);
+    InstallEditorShortcuts(*this, this);
+    InstallEditorShortcuts(*this, Form1);
+    // Closing the map view ends the program: changes not saved are asked about first.
+    if (Form1) AskBeforeClosing(Form1, this, [this] { return MayLeaveMap(); });
 }
 
 void TForm2::FormCreate() {

@@ -3,6 +3,7 @@
 // command. The start-up sequence runs in its creation handler. The handlers
 // are spread over Unit2*.cpp by subject; this file holds the window and its state.
 
+#include "app/mapundo.h"
 #include "app/picture/tiledrag.h"
 #include "app/readproblem.h"
 #include "lib/textlist.h"
@@ -91,10 +92,15 @@ public:
     PictureTile* TileOf(int i) const;  // null when row i does not exist or has no tile
     void ShowLastRow(const QString& item);  // the item and tile of the last line
     void RemoveRow(int i);
+    // Puts a row back at i (as RemoveRow took it out): the line, the item and
+    // a tile painted in its place, at map position `position`.
+    void InsertRow(int i, const std::string& line, const QString& item, QPoint position);
     // Writes the map and says why when it is not written. Another program's
     // save since ours is asked about; the answer may open the map again.
     enum class MapSave { Saved, NotSaved, Reopened };
     MapSave SaveMapOrSay();
+    // A save of the map was refused or not done: the file lacks a change.
+    bool MapWriteOwed = false;
     // Pictures read ahead by the opening in progress, for LoadTilePicture.
     PictureReadAhead* OpeningPictures = nullptr;
 
@@ -103,6 +109,7 @@ public:
     void LoadTilePicture(int index, const std::string& line);
     void OutlineTile(int index);
     void MoveSelectedTile(int dx, int dy);
+    void MoveTile(int index, int dx, int dy);
     void MoveField(int dx, int dy);
 
     // Catalogue commands.
@@ -131,6 +138,32 @@ public:
     void MapViewDragged(QPoint globalPoint);
     void MapViewReleased();
     void MapViewDragCancelled();
+    // Undo and redo of the changes since the opening (moves, drags, adding
+    // and deleting pictures).
+    MapUndo History;
+    void UndoChange();
+    void RedoChange();
+    // Whether saving would store something the map file lacks: a picture
+    // whose coordinates changed since they were stored, or a refused save.
+    bool MapChangesPending() const;
+    // Marks the save button while changes are pending.
+    void ShowPendingChanges();
+    // Before the map is left (its view closed, another opening): asks about
+    // pending changes; true to go on. A yes saves them.
+    bool MayLeaveMap();
+    // Stores the coordinates of every moved picture and writes the map.
+    MapSave SavePendingChanges();
+    // "Перейти (открыть)" pressed: asks first, then opens.
+    void OpenAfterAsking();
+    // An opening: the history and the pending marks start afresh.
+    void ForgetMapHistory();
+    // The rows a delete takes out and an add puts in, as undo keeps them.
+    RowStep DeletedRow(int i) const;
+    // ShowLastRow for a picture just added, recorded as a step.
+    void ShowAddedRow(const QString& item);
+    // Line i with the position saving stores for its picture.
+    std::string LineWithSavedPosition(int i) const;
+
     // A double click on item row of the picture list: the map view shows
     // that picture's top-left corner.
     void ListBox1DblClick(int row);
@@ -157,6 +190,16 @@ private:
     void EndDrag();
 
     TileDrag Drag;
+    // Where the dragged picture (or the field) stood when the drag began,
+    // so that the whole drag becomes one step.
+    struct DragOrigin {
+        bool Active = false;
+        bool Field = false;
+        int Row = -1;
+        QPoint From;
+    } DragStart;
+    void NoteDragStart();
+    void RecordDrag();
     DragHint* DragHintWindow = nullptr;
 };
 

@@ -46,11 +46,12 @@ void TForm2::MapViewPressed(QPoint clientPoint, QPoint globalPoint) {
     } else {
         Drag.Begin(TileDrag::Kind::Field, SelectedIndex(ListBox1), globalPoint);
     }
+    NoteDragStart();
 }
 
 void TForm2::MapViewDragged(QPoint globalPoint) {
     if (!Drag.Active()) return;
-    ApplyDragStep(Drag.What(), Drag.Follow(globalPoint));
+    ApplyDragStep(Drag.What(), Drag.Follow(globalPoint, Form1->Zoom()));
     if (Drag.Active()) ShowDragHint(globalPoint);
 }
 
@@ -102,6 +103,7 @@ void TForm2::ShowDragHint(QPoint globalPoint) {
 }
 
 void TForm2::EndDrag() {
+    RecordDrag();
     Drag.End();
     if (DragHintWindow) DragHintWindow->hide();
 }
@@ -110,7 +112,10 @@ void TForm2::ListBox1DblClick(int row) {
     const PictureTile* tile = TileOf(row);
     if (!tile) return;
     Form1->UpdateScrollRange();
-    const QSize visible = Form1->viewport()->size();
+    // Tile corners are map pixels: so is the part of the map in view.
+    const QSize shown = Form1->viewport()->size();
+    const double zoom = Form1->Zoom();
+    const QSize visible(int(shown.width() / zoom), int(shown.height() / zoom));
     const QPoint corner(tile->Left(), tile->Top());
     if (QRect(QPoint(0, 0), visible).contains(corner)) return;
     // The corner comes a quarter of the view in from the top-left, so that

@@ -5,8 +5,8 @@
 #include "app/listselection.h"
 #include "app/picture/wrap32.h"
 #include "app/picturetile.h"
-#include "app/picture/wrap32.h"
 #include "lib/textfields.h"
+#include "lib/textlist.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
 
@@ -40,15 +40,22 @@ void Shift(PictureTile* tile, int dx, int dy) {
 void TForm2::StepButtonClick(int index) {
     if (index < 0 || size_t(index) >= kSteps.size()) return;
     const Step step = kSteps[size_t(index)];
-    if (RadioGroup1->ItemIndex() == 0)
-        MoveSelectedTile(step.Dx, step.Dy);
-    else
+    // Presses of one button on one picture in one mode undo as one step.
+    if (RadioGroup1->ItemIndex() == 0) {
+        const int i = SelectedIndex(ListBox1);
+        if (!TileOf(i)) return;
+        MoveTile(i, step.Dx, step.Dy);
+        History.RecordMove({false, i, QPoint(step.Dx, step.Dy)}, index);
+    } else {
         MoveField(step.Dx, step.Dy);
+        History.RecordMove({true, -1, QPoint(step.Dx, step.Dy)}, index);
+    }
+    ShowPendingChanges();
 }
 
-void TForm2::MoveSelectedTile(int dx, int dy) {
-    Shift(TileOf(SelectedIndex(ListBox1)), dx, dy);
-}
+void TForm2::MoveSelectedTile(int dx, int dy) { MoveTile(SelectedIndex(ListBox1), dx, dy); }
+
+void TForm2::MoveTile(int index, int dx, int dy) { Shift(TileOf(index), dx, dy); }
 
 void TForm2::MoveField(int dx, int dy) {
     FieldOffset = QPoint(Add32(FieldOffset.x(), dx), Add32(FieldOffset.y(), dy));
@@ -56,17 +63,24 @@ void TForm2::MoveField(int dx, int dy) {
 }
 
 void TForm2::Button19Click() {
+    History.EndRun();
     const int i = SelectedIndex(ListBox1);
     const PictureTile* tile = TileOf(i);
     if (!tile) return;
+    MapLines[size_t(i)] = LineWithSavedPosition(i);
+    SaveMapOrSay();
+}
+
+std::string TForm2::LineWithSavedPosition(int i) const {
+    const PictureTile* tile = TileOf(i);
+    if (!tile) return GetTextLine(MapLines, i);
     const QPoint position = SavedPosition(tile);
     // The picture's name is the line's first field, also for a line added
     // with its position: the new position replaces the old one.
     const std::string name = ExtractField(MapLines[size_t(i)], 1, '|');
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "|%d|%d", position.x(), position.y());
-    MapLines[size_t(i)] = name + numbers;
-    SaveMapOrSay();
+    return name + numbers;
 }
 
 QPoint TForm2::SavedPosition(const PictureTile* tile) const {

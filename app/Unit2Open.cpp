@@ -6,6 +6,7 @@
 #include "app/filenotices.h"
 #include "app/mapfilepath.h"
 #include "app/openingballoon.h"
+#include "app/pendinglistitems.h"
 #include "app/picture/picturepath.h"
 #include "app/picture/picturereadahead.h"
 #include "app/picturetile.h"
@@ -21,6 +22,10 @@
 
 namespace {
 
+// The program folder as the opening in progress found it, looked up once for
+// all its picture paths; null outside an opening.
+const std::string* g_openingFolder = nullptr;
+
 // Makes the opening's read-ahead known to LoadTilePicture while it lives.
 class OpeningPicturesScope {
 public:
@@ -28,21 +33,41 @@ public:
     // bound together, also while a message box holds the opening up.
     OpeningPicturesScope(TForm2& form, const TextList& lines)
         : form_(form),
-          readAhead_(PathsOf(lines), Form1->PixelCacheBound(), TForm1::LargestPicture(),
+          folder_(ProgramFolder()),
+          readAhead_(PathsOf(lines, folder_), Form1->PixelCacheBound(), TForm1::LargestPicture(),
                      [] { return Form1->PixelCacheBytes(); }) {
         form_.OpeningPictures = &readAhead_;
+        g_openingFolder = &folder_;
     }
-    ~OpeningPicturesScope() { form_.OpeningPictures = nullptr; }
+    ~OpeningPicturesScope() {
+        form_.OpeningPictures = nullptr;
+        g_openingFolder = nullptr;
+    }
 
 private:
-    static std::vector<std::string> PathsOf(const TextList& lines) {
+    static std::vector<std::string> PathsOf(const TextList& lines, const std::string& folder) {
         std::vector<std::string> paths;
         paths.reserve(lines.size());
-        for (const std::string& line : lines) paths.push_back(PicturePath(ExtractField(line, 1, '|')));
+        for (const std::string& line : lines) paths.push_back(PicturePathIn(folder, ExtractField(line, 1, '|')));
         return paths;
     }
     TForm2& form_;
+    const std::string folder_;
     PictureReadAhead readAhead_;
+};
+
+// The picture list's items of the opening in progress, added before a box
+// shows so that list, tiles and lines are in step whenever one is seen.
+PendingListItems* g_openingItems = nullptr;
+
+class OpeningItemsScope {
+public:
+    explicit OpeningItemsScope(QListWidget* list) : items_(list) { g_openingItems = &items_; }
+    ~OpeningItemsScope() { g_openingItems = nullptr; }
+    PendingListItems& Items() { return items_; }
+
+private:
+    PendingListItems items_;  // adds what is left as it goes
 };
 
 }  // namespace
@@ -50,6 +75,7 @@ private:
 void TForm2::Button26Click() {
     const std::string name = FromQString(ComboBox1->currentText());
     if (name.empty()) return;
+    ForgetMapHistory();
     Tiles.clear();
     Form1->DestroyAllTiles();
     CurrentMapName = name;
@@ -75,6 +101,7 @@ void TForm2::Button26Click() {
     Tiles.assign(count, nullptr);
     OpeningBalloon balloon;
     OpeningPicturesScope pictures(*this, MapLines);
+    OpeningItemsScope list(ListBox1);
     size_t i = 0;
     try {
         for (; i < count; ++i) {
@@ -87,16 +114,18 @@ void TForm2::Button26Click() {
                 MapUnreadable = true;
                 return;
             }
-            ListBox1->addItem(ToQString(ExtractField(MapLines[i], 1, '|')));
+            list.Items().Add(ToQString(ExtractField(MapLines[i], 1, '|')));
             CreateTile(int(i), MapLines[i]);
             balloon.ShowProgress(i + 1, count);
         }
+        list.Items().AddNow();
         // The first screenful is complete when the windows show it.
         Form1->LoadVisiblePixels();
     } catch (...) {
         // A coordinate beyond 64 bits ends the opening at line i; what was
         // made stays. Line, item and tile stay in step; the lines not placed
         // are kept aside and saved back as they were read.
+        list.Items().AddNow();
         if (i < count) {
             MapTail.assign(MapLines.begin() + std::ptrdiff_t(i) + 1, MapLines.end());
             MapTailAt = i + 1;
@@ -123,7 +152,7 @@ void TForm2::LoadTilePicture(int index, const std::string& line) {
     PictureTile* tile = Tiles[size_t(index)];
     const std::string name = ExtractField(line, 1, '|');
     tile->SetHint(name);
-    const std::string path = PicturePath(name);
+    const std::string path = g_openingFolder ? PicturePathIn(*g_openingFolder, name) : PicturePath(name);
     OpenedPicture picture;
     // Outside an opening (adding, loading again) the file is read anew, whole.
     // A picture larger than the view can hold is one it cannot show.
@@ -132,6 +161,8 @@ void TForm2::LoadTilePicture(int index, const std::string& line) {
                             : ReadWholePicture(path, TForm1::LargestPicture(), picture);
     if (loaded)
         tile->SetFilePicture(std::move(picture.RealPath), picture.Width, picture.Height, std::move(picture.Pixels));
-    else
+    else {
+        if (g_openingItems) g_openingItems->AddNow();
         MessageOk("", Text1251("Нет файла изображения:") + "\r" + path);
+    }
 }

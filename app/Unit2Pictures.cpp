@@ -22,7 +22,7 @@ void TForm2::Button1Click() {
     MapLines.push_back(text);
     if (SaveMapOrSay() == MapSave::Reopened) return;  // the map as the file has it now
     // The item shows the text as entered, not only its first field.
-    ShowLastRow(ToQString(text));
+    ShowAddedRow(ToQString(text));
 }
 
 void TForm2::Button2Click() {
@@ -30,6 +30,7 @@ void TForm2::Button2Click() {
     if (i < 0) return;
     const std::string line = GetTextLine(MapLines, i);
     if (AskYesNo(Text1251("Хотите удалить?"), line) != 1) return;
+    History.RecordRow(DeletedRow(i));
     RemoveRow(i);
     SaveMapOrSay();
 }

@@ -6,6 +6,7 @@
 
 #include "app/Unit1.h"
 #include "app/filenotices.h"
+#include "app/picture/wrap32.h"
 #include "app/picturetile.h"
 #include "lib/textlist.h"
 #include "platform/text1251.h"
@@ -59,9 +60,31 @@ void TForm2::RemoveRow(int i) {
     if (!MapTail.empty() && size_t(i) < MapTailAt) --MapTailAt;
 }
 
+void TForm2::InsertRow(int i, const std::string& line, const QString& item, QPoint position) {
+    if (i < 0 || size_t(i) > MapLines.size()) return;
+    Tiles.resize(MapLines.size(), nullptr);
+    MapLines.insert(MapLines.begin() + i, line);
+    ListBox1->insertItem(i, item);
+    // Painted where it was: just below the tile of the next row.
+    const PictureTile* above = nullptr;
+    for (size_t k = size_t(i); k < Tiles.size() && !above; ++k) above = Tiles[k];
+    PictureTile* tile = Form1->InsertTile(above);
+    Tiles.insert(Tiles.begin() + i, tile);
+    // The client place that saving turns back into position.
+    tile->SetLeft(Add32(Sub32(position.x(), Form1->HorzScrollPosition()), FieldOffset.x()));
+    tile->SetTop(Add32(Sub32(position.y(), Form1->VertScrollPosition()), FieldOffset.y()));
+    LoadTilePicture(i, line);
+}
+
 TForm2::MapSave TForm2::SaveMapOrSay() {
+    // Whatever the outcome, the save button shows whether the file lags.
+    struct ShowAfter {
+        TForm2& form;
+        ~ShowAfter() { form.ShowPendingChanges(); }
+    } showAfter{*this};
     // Before the first opening there is no map file to write or to tell about.
     if (CurrentMapPath.empty()) return MapSave::NotSaved;
+    MapWriteOwed = true;  // until the file has it
     if (MapUnreadable) {
         TellMapNotSaved(CurrentMapPath, MapProblem);
         return MapSave::NotSaved;
@@ -87,6 +110,7 @@ TForm2::MapSave TForm2::SaveMapOrSay() {
         }
     }
     MapStamp = expected;
+    MapWriteOwed = false;
     return MapSave::Saved;
 }
 

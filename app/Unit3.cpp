@@ -1,5 +1,6 @@
 #include "app/Unit3.h"
 
+#include "app/buttontooltips.h"
 #include "app/cutterimage.h"
 #include "app/picture/bmpfilewriter.h"
 #include "app/picture/croppicture.h"
@@ -103,6 +104,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
+    SetCutterToolTips(*this);
 }
 
 void TForm3::showEvent(QShowEvent* event) {

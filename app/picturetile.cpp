@@ -56,6 +56,7 @@ void PictureTile::SetPicture(QImage picture) {
     owner_.Pixels().Forget(this);
     source_.clear();
     outlined_ = false;
+    framed_ = false;
     picture_ = std::move(picture);
     width_ = picture_.width();
     height_ = picture_.height();
@@ -66,6 +67,7 @@ void PictureTile::SetFilePicture(std::string realPath, int width, int height, QI
     owner_.Pixels().Forget(this);
     source_ = std::move(realPath);
     outlined_ = false;
+    framed_ = false;
     picture_ = std::move(pixels);
     width_ = picture_.isNull() ? width : picture_.width();
     height_ = picture_.isNull() ? height : picture_.height();
@@ -98,6 +100,7 @@ void PictureTile::GiveBlankPicture() {
 
 void PictureTile::Outline() {
     outlined_ = !source_.empty();
+    framed_ = true;
     if (!picture_.isNull()) {
         DrawTileOutline(picture_);
         // Memory held changes with a palette picture turned 32-bit.

@@ -105,6 +105,10 @@ public:
     // until the picture is replaced or read anew.
     void Outline();
 
+    // Whether an outline has been drawn since the picture was last set: a
+    // view that draws reduced pixels frames the tile itself.
+    bool Framed() const { return framed_; }
+
     // Whether the pixels are in memory now; they come and go with the view.
     bool PixelsInMemory() const { return !picture_.isNull(); }
     // The pixels in memory now, null when they are not: never reads them.
@@ -147,6 +151,7 @@ private:
     QImage picture_;      // null while the pixels are not in memory
     std::string source_;  // the file that gives the pixels; empty: picture_ is the only copy
     bool outlined_ = false;
+    bool framed_ = false;
     std::string hint_;
     bool showHint_ = false;
 };

@@ -15,8 +15,8 @@
 //   bench_export [FOLDER]          (default: a folder under /tmp, kept for reruns)
 //   BENCH_EXPORT_QUICK=1 bench_export   the 1,000-picture maps only
 
+#include "benchmaps.h"
 #include "lib/textlist.h"
-#include "platform/text1251.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -25,7 +25,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -39,35 +38,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSide = 256;
-constexpr int kDistinct = 1000;
+using namespace benchmaps;
 
-std::string PicturePath(const std::string& folder, int i) { return folder + "/img/p" + std::to_string(i) + ".bmp"; }
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// A plain 24-bit BMP, bottom-up, with a pattern of its own (as bench_openmap's).
-void WritePicture(const std::string& path, int seed) {
-    const uint32_t rowBytes = kSide * 3, pixelBytes = rowBytes * kSide;
-    std::string bytes(54 + pixelBytes, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes[at + size_t(k)] = char(v >> (8 * k));
-    };
-    bytes[0] = 'B', bytes[1] = 'M';
-    put32(2, 54 + pixelBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kSide);
-    put32(22, kSide);
-    bytes[26] = 1, bytes[28] = 24;
-    put32(34, pixelBytes);
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const size_t at = 54 + y * rowBytes + x * 3;
-            bytes[at] = char(x + uint32_t(seed)), bytes[at + 1] = char(y * 3 + uint32_t(seed)), bytes[at + 2] = char(seed * 7);
-        }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
+std::string PicturePath(const std::string& folder, int i) { return PictureFile(ImageFolder(folder), i); }
 
 struct MapShape {
     const char* Name;
@@ -79,36 +52,11 @@ const MapShape kMaps[] = {{"m1000x40", 1000, 40}, {"m1000x100", 1000, 100}, {"m1
 int X(const MapShape& map, int i) { return i % map.Columns * kSide; }
 int Y(const MapShape& map, int i) { return i / map.Columns * kSide; }
 
-// Makes only what is missing, so reruns start at once.
+// Makes only the pictures that are missing, so reruns start at once.
 void Prepare(const std::string& folder) {
-    mkdir(folder.c_str(), 0755);
-    mkdir((folder + "/img").c_str(), 0755);
-    for (int i = 0; i < 100000; ++i) {
-        const std::string path = PicturePath(folder, i);
-        if (Exists(path)) continue;
-        if (i < kDistinct) WritePicture(path, i);
-        else (void)!link(PicturePath(folder, i % kDistinct).c_str(), path.c_str());
-    }
-    for (const MapShape& map : kMaps) {
-        TextList lines;
-        for (int i = 0; i < map.Count; ++i)
-            lines.push_back("p" + std::to_string(i) + "|" + std::to_string(X(map, i)) + "|" + std::to_string(Y(map, i)));
-        SaveTextList(lines, folder + "/" + map.Name + ".txt");
-    }
-    // The executable beside its maps, a fresh copy of this build.
-    std::ifstream from(ZEMLEVID_PROGRAM, std::ios::binary);
-    const std::string program = folder + "/zemlevid";
-    std::remove(program.c_str());
-    std::ofstream(program, std::ios::binary) << from.rdbuf();
-    chmod(program.c_str(), 0755);
-}
-
-void WarmCache(const std::string& folder) {
-    std::vector<char> buffer(1 << 20);
-    for (int i = 0; i < kDistinct; ++i) {
-        std::ifstream in(PicturePath(folder, i), std::ios::binary);
-        while (in.read(buffer.data(), std::streamsize(buffer.size()))) {}
-    }
+    MakePictures(ImageFolder(folder), kLargest, ImageFolder(folder));
+    for (const MapShape& map : kMaps) SaveTextList(MapLines(map.Count, map.Columns), folder + "/" + map.Name + ".txt");
+    CopyProgram(ZEMLEVID_PROGRAM, folder);
 }
 
 struct Measure {
@@ -185,7 +133,7 @@ int main(int argc, char** argv) {
     std::printf("Preparing %s ...\n", folder.c_str());
     std::fflush(stdout);
     Prepare(folder);
-    WarmCache(folder);
+    WarmCache(ImageFolder(folder));
     const std::string program = folder + "/zemlevid";
     const std::string out = folder + "/out";
     mkdir(out.c_str(), 0755);

@@ -14,6 +14,7 @@
 //   bench_openmap [FOLDER]    (default: a folder under /tmp, kept for reruns)
 //   BENCH_ONE_PICTURE=300000 bench_openmap    a map of that many lines naming one picture
 
+#include "benchmaps.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/picture/picturefile.h"
@@ -45,40 +46,13 @@
 
 namespace {
 
-constexpr int kSide = 256;
-constexpr int kDistinct = 1000;
-constexpr int kColumns = 100;
+using namespace benchmaps;
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-std::string PictureName(int i) { return "p" + std::to_string(i); }
 std::string PictureFilePath(const std::string& folder, int i) { return folder + "/img/" + PictureName(i) + ".bmp"; }
-
-// A plain 24-bit BMP, bottom-up, with a pattern of its own.
-void WritePicture(const std::string& path, int seed) {
-    const uint32_t rowBytes = kSide * 3;
-    const uint32_t pixelBytes = rowBytes * kSide;
-    std::string bytes(54 + pixelBytes, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes[at + k] = char(v >> (8 * k));
-    };
-    bytes[0] = 'B', bytes[1] = 'M';
-    put32(2, 54 + pixelBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kSide);
-    put32(22, kSide);
-    bytes[26] = 1, bytes[28] = 24;
-    put32(34, pixelBytes);
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const size_t at = 54 + y * rowBytes + x * 3;
-            bytes[at] = char(x + seed), bytes[at + 1] = char(y * 3 + seed), bytes[at + 2] = char(seed * 7);
-        }
-    std::ofstream(ToUtf8(path), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 const int kCounts[] = {1000, 10000, 100000};
 
@@ -92,48 +66,15 @@ void UseProgramFolderFor(const std::string& folder, int count) {
 }
 
 void PrepareFolder(const std::string& folder) {
-    const std::string distinct = ProgramFolderFor(folder, kDistinct);
-    ForceFolders(distinct + "/img");
-    // Only what is missing is made: a rerun reuses the folders.
-    for (int i = 0; i < kDistinct; ++i)
-        if (access(ToUtf8(PictureFilePath(distinct, i)).c_str(), F_OK) != 0)
-            WritePicture(PictureFilePath(distinct, i), i);
+    const std::string distinct = ToUtf8(ProgramFolderFor(folder, kDistinct) + "/img");
     for (int count : kCounts) {
         const std::string program = ProgramFolderFor(folder, count);
-        ForceFolders(program + "/img");
-        for (int i = count == kDistinct ? kDistinct : 0; i < count; ++i) {
-            const std::string link = ToUtf8(PictureFilePath(program, i));
-            if (access(link.c_str(), F_OK) != 0)
-                (void)::link(ToUtf8(PictureFilePath(distinct, i % kDistinct)).c_str(), link.c_str());
-        }
-        TextList lines;
-        for (int i = 0; i < count; ++i)
-            lines.push_back(PictureName(i) + "|" + std::to_string(i % kColumns * kSide) + "|" +
-                            std::to_string(i / kColumns * kSide));
-        SaveTextList(lines, program + "/m" + std::to_string(count) + ".txt");
+        MakePictures(ToUtf8(program + "/img"), count, distinct);
+        SaveTextList(MapLines(count), program + "/m" + std::to_string(count) + ".txt");
         SaveTextList({}, program + "/empty.txt");
         SaveTextList({"empty"}, program + "/" + Text1251("Список карт.txt"));
     }
 }
-
-// Reads every distinct file once so that all sides start from the page cache.
-void WarmCache(const std::string& folder) {
-    std::vector<char> buffer(1 << 20);
-    for (int i = 0; i < kDistinct; ++i) {
-        std::ifstream in(ToUtf8(PictureFilePath(ProgramFolderFor(folder, kDistinct), i)), std::ios::binary);
-        while (in.read(buffer.data(), std::streamsize(buffer.size()))) {}
-    }
-}
-
-long StatusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Measure {
     double Seconds = -1;
@@ -152,14 +93,14 @@ template <typename F>
 Measure Measured(F&& what) {
     Open("empty");
     QApplication::processEvents();
-    const long before = StatusKb("VmRSS:");
-    ResetPeak();
+    const long before = OwnStatusKb("VmRSS:");
+    ResetOwnPeak();
     const auto start = Clock::now();
     what();
     Measure measure;
     measure.Seconds = Seconds(start);
-    measure.PeakMb = double(StatusKb("VmHWM:") - before) / 1024.0;
-    measure.ProcessPeakMb = double(StatusKb("VmHWM:")) / 1024.0;
+    measure.PeakMb = double(OwnStatusKb("VmHWM:") - before) / 1024.0;
+    measure.ProcessPeakMb = double(OwnStatusKb("VmHWM:")) / 1024.0;
     return measure;
 }
 
@@ -177,8 +118,8 @@ Measure Loop(const std::string& folder, int count) {
 // the list and tiles made as the opening makes them.
 Measure Eager(int count) {
     return Measured([&] {
-        Form2->ComboBox1->setEditText(ToQString("m" + std::to_string(count)));
-        Form2->CurrentMapPath = ProgramFolder() + kPathSeparator + "m" + std::to_string(count) + ".txt";
+        Form2->ComboBox1->setEditText(ToQString(std::string("m").append(std::to_string(count))));
+        Form2->CurrentMapPath = ProgramFolder() + kPathSeparator + std::string("m").append(std::to_string(count)) + ".txt";
         LoadTextList(Form2->MapLines, Form2->CurrentMapPath);
         const size_t n = Form2->MapLines.size();
         std::vector<QImage> pictures(n);
@@ -206,7 +147,7 @@ Measure Eager(int count) {
 }
 
 Measure Opening(int count) {
-    const Measure measure = Measured([&] { Open("m" + std::to_string(count)); });
+    const Measure measure = Measured([&] { Open(std::string("m").append(std::to_string(count))); });
     if (int(Form2->Tiles.size()) != count || !Form2->Tiles.back()->HasPicture())
         std::printf("  opening: pictures missing!\n");
     return measure;
@@ -293,7 +234,7 @@ int main(int argc, char** argv) {
     std::printf("preparing %d pictures (%d files) in %s ...\n", kCounts[2], kDistinct, ToUtf8(folder).c_str());
     std::fflush(stdout);
     PrepareFolder(folder);
-    WarmCache(folder);
+    WarmCache(ToUtf8(ProgramFolderFor(folder, kDistinct) + "/img"));
     UseProgramFolderFor(folder, kCounts[0]);
     Form1 = new TForm1;
     Form2 = new TForm2;
@@ -313,7 +254,7 @@ int main(int argc, char** argv) {
         // The 100,000-picture map shown scrolled to its far corner, held for
         // a screenshot: BENCH_FAR_CORNER=SECONDS
         UseProgramFolderFor(folder, kCounts[2]);
-        Open("m" + std::to_string(kCounts[2]));
+        Open(std::string("m").append(std::to_string(kCounts[2])));
         Form2->PlaceWindows();
         Form1->show();
         Form2->show();
@@ -364,7 +305,7 @@ int main(int argc, char** argv) {
 
     // The 100,000-picture map in shown windows.
     UseProgramFolderFor(folder, kCounts[2]);
-    Open("m" + std::to_string(kCounts[2]));
+    Open(std::string("m").append(std::to_string(kCounts[2])));
     Form1->show();
     Form2->show();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -421,7 +362,7 @@ int main(int argc, char** argv) {
                     *std::max_element(frames.begin(), frames.end()), incomplete, frames.size());
     }
     std::printf("pixels kept %.0f MB (bound %.0f MB), resident %.0f MB\n", Form1->PixelCacheBytes() / 1048576.0,
-                1024.0, StatusKb("VmRSS:") / 1024.0);
+                1024.0, OwnStatusKb("VmRSS:") / 1024.0);
 
     // One field step over every tile.
     Form2->RadioGroup1->SetItemIndex(1);

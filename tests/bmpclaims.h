@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <string>
 
-inline std::string RunLengthClaim(int width, int height, size_t fileBytes = 0) {
-    const std::string palette("\x00\x80\x00\x00\x00\x00\xFF\x00", 8);
+// A run-length (RLE8) BMP file: the two headers, a palette of
+// palette.size() / 4 colours (blue, green, red, 0 each) and the run codes.
+inline std::string Rle8File(int width, int height, const std::string& palette, const std::string& codes) {
     const uint32_t offset = 14 + 40 + uint32_t(palette.size());
-    std::string codes;
-    while (offset + codes.size() + 4 <= fileBytes) codes += {'\xFF', '\0'};
-    codes += {'\0', '\1'};
     std::string bytes(offset, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
         for (int k = 0; k < 4; ++k) bytes[at + k] = char(v >> (8 * k));
@@ -26,9 +24,18 @@ inline std::string RunLengthClaim(int width, int height, size_t fileBytes = 0) {
     bytes[26] = 1, bytes[28] = 8;
     put32(30, 1);  // RLE8
     put32(34, uint32_t(codes.size()));
-    put32(46, 2);  // colours used
+    put32(46, uint32_t(palette.size() / 4));  // colours used
     bytes.replace(14 + 40, palette.size(), palette);
     return bytes + codes;
+}
+
+inline std::string RunLengthClaim(int width, int height, size_t fileBytes = 0) {
+    const std::string palette("\x00\x80\x00\x00\x00\x00\xFF\x00", 8);
+    const size_t offset = 14 + 40 + palette.size();
+    std::string codes;
+    while (offset + codes.size() + 4 <= fileBytes) codes += {'\xFF', '\0'};
+    codes += {'\0', '\1'};
+    return Rle8File(width, height, palette, codes);
 }
 
 // The bytes an RLE8 picture takes once read: one palette index a pixel, lines

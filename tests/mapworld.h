@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -55,9 +57,27 @@ public:
 
     PictureTile* Tile(size_t i) const { return Form2->Tiles.at(i); }
 
+    // Selects picture row in the list and saves its coordinates as the save
+    // button does; gives the line the map file then holds for it.
+    std::string SaveAndReadLine(int row, const std::string& map) const {
+        Form2->ListBox1->setCurrentRow(row);
+        Form2->Button19->click();
+        TextList lines;
+        LoadTextList(lines, MapPath(map));
+        return lines.at(size_t(row));
+    }
+
     TempProgramFolder folder;
     std::vector<QString> errors;
 };
+
+// Shows the map window at the screen's corner in the given size; false when
+// it never reaches the screen.
+[[nodiscard]] inline bool ShowMapWindow(int width, int height) {
+    Form1->setGeometry(0, 0, width, height);
+    Form1->show();
+    return QTest::qWaitForWindowExposed(Form1);
+}
 
 // Answers every library message box that opens while it lives with its first
 // button, keeping the texts.

@@ -7,6 +7,7 @@
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"
 #include "platform/text1251.h"
+#include "support/failingdisk.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -32,41 +33,6 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
-
-// A disk with room for so many more bytes: a write beyond that puts what
-// fits and then fails with ENOSPC, as a full file system does. Its flush may
-// fail as well (a disk that reports its error only then).
-class FailingDisk {
-public:
-    FailingDisk(size_t room, bool flushFails) : saved_(WriterSystemCalls()) {
-        room_ = room;
-        flushFails_ = flushFails;
-        WriterSystemCalls() = {&Write, &Sync};
-    }
-    ~FailingDisk() { WriterSystemCalls() = saved_; }
-    FailingDisk(const FailingDisk&) = delete;
-    FailingDisk& operator=(const FailingDisk&) = delete;
-
-private:
-    static ssize_t Write(int fd, const void* data, size_t size) {
-        if (room_ == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t written = ::write(fd, data, std::min(size, room_));
-        if (written > 0) room_ -= size_t(written);
-        return written;
-    }
-    static int Sync(int fd) {
-        if (!flushFails_) return ::fsync(fd);
-        errno = EIO;
-        return -1;
-    }
-
-    static inline size_t room_ = 0;
-    static inline bool flushFails_ = false;
-    FileWriterSystemCalls saved_;
-};
 
 struct DiskFault {
     const char* Name;

@@ -7,6 +7,7 @@
 #include "platform/guarded.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
+#include "support/windowsinfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,31 +67,11 @@ std::shared_ptr<Shown> Answer(const QString& caption, const QString& text = {}) 
     return shown;
 }
 
-class CatalogueCommands : public ::testing::Test {
+class CatalogueCommands : public WindowsInFolder {
 protected:
-    TempProgramFolder folder;
-    std::string catalogue = folder.File(Text1251("Список карт.txt"));
-    std::vector<QString> errors;
-
-    void SetUp() override {
-        SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
-    }
     void TearDown() override {
-        Stop();
-        SetStandardErrorSink({});
+        WindowsInFolder::TearDown();
         EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
-    }
-    // Creates the windows as the program entry does.
-    void Start() {
-        StartProgramWindows();
-    }
-    void Stop() {
-        StopProgramWindows();
-    }
-    QStringList Items() const {
-        QStringList items;
-        for (int i = 0; i < Form2->ComboBox1->count(); ++i) items << Form2->ComboBox1->itemText(i);
-        return items;
     }
     // The command buttons, pressed as the user does.
     void Add() { Form2->Button24->click(); }
@@ -110,7 +91,7 @@ TEST_F(CatalogueCommands, AMissingCatalogueAsksBeforeAnyWindowShowsAndWritesTheN
 
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Моя карта") + "\r\n");
     EXPECT_EQ(Form2->CatalogueLines, TextList{Text1251("Моя карта")});
-    EXPECT_EQ(Items(), QStringList{U("Моя карта")});  // listed once
+    EXPECT_EQ(SelectorItems(), QStringList{U("Моя карта")});  // listed once
     EXPECT_EQ(Form2->ComboBox1->currentText(), U("Моя карта"));
     EXPECT_TRUE(Form2->isVisible());
 }
@@ -123,7 +104,7 @@ TEST_F(CatalogueCommands, AcceptingThePromptUnchangedAddsKartaAndKeepsTheSelecti
     ASSERT_TRUE(prompt->Opened);
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\nКарта\r\n"));
     EXPECT_EQ(Form2->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Карта")}));
-    EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Карта")}));
+    EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
     EXPECT_EQ(Form2->ComboBox1->currentIndex(), 0);
     EXPECT_EQ(Form2->ComboBox1->currentText(), U("Мир"));
     // A new name has no map file until its first picture is added.
@@ -139,7 +120,7 @@ TEST_F(CatalogueCommands, AddingToAnEmptySelectorSelectsNothingAndKeepsItsText) 
     Form2->ComboBox1->setEditText(U("набрано"));
     Answer("OK", U("Река"));
     Add();
-    EXPECT_EQ(Items(), QStringList{U("Река")});
+    EXPECT_EQ(SelectorItems(), QStringList{U("Река")});
     EXPECT_EQ(Form2->ComboBox1->currentIndex(), -1);
     EXPECT_EQ(Form2->ComboBox1->currentText(), U("набрано"));
 }
@@ -157,7 +138,7 @@ TEST_F(CatalogueCommands, ACancelledOrEmptyPromptChangesNothing) {
         Add();
         EXPECT_TRUE(prompt->Opened) << c.Name;
         EXPECT_EQ(ReadBytes(catalogue), before) << c.Name;
-        EXPECT_EQ(Items(), QStringList{U("Мир")}) << c.Name;
+        EXPECT_EQ(SelectorItems(), QStringList{U("Мир")}) << c.Name;
         EXPECT_EQ(Form2->CatalogueLines.size(), 1u) << c.Name;
     }
 }
@@ -177,7 +158,7 @@ TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
     Answer("OK");
     Add();
     ASSERT_EQ(ReadBytes(catalogue), Text1251("Карта\r\nМир\r\nКарта\r\n"));
-    ASSERT_EQ(Items(), (QStringList{U("Карта"), U("Мир"), U("Карта")}));
+    ASSERT_EQ(SelectorItems(), (QStringList{U("Карта"), U("Мир"), U("Карта")}));
 
     Form2->ComboBox1->setCurrentIndex(GetParam().Selected);
     auto question = Answer(U("Да"));
@@ -206,7 +187,7 @@ TEST_F(CatalogueCommands, DeletingGoesOnOnlyOnYes) {
         EXPECT_TRUE(question->Opened);
         EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Европа\"?")));
         EXPECT_EQ(ReadBytes(catalogue), before);
-        EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Европа")}));
+        EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Европа")}));
         EXPECT_EQ(Form2->ComboBox1->currentIndex(), 1);
     }
 }
@@ -228,7 +209,7 @@ TEST_F(CatalogueCommands, NothingSelectedDeletesNothingAndAsksNothing) {
     Delete();
     EXPECT_FALSE(asked);
     EXPECT_EQ(ReadBytes(catalogue), before);
-    EXPECT_EQ(Items(), QStringList{U("Мир")});
+    EXPECT_EQ(SelectorItems(), QStringList{U("Мир")});
 }
 
 TEST_F(CatalogueCommands, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnDisk) {
@@ -249,7 +230,7 @@ TEST_F(CatalogueCommands, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnD
     Answer(U("Да"));
     Delete();
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Европа\r\n"));
-    EXPECT_EQ(Items(), QStringList{U("Европа")});
+    EXPECT_EQ(SelectorItems(), QStringList{U("Европа")});
     // The selector keeps the deleted name as its text, with nothing selected.
     EXPECT_EQ(Form2->ComboBox1->currentIndex(), -1);
     EXPECT_EQ(Form2->ComboBox1->currentText(), U("Мир"));
@@ -299,12 +280,12 @@ TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
     });
     Answer("OK");
     Add();
-    EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Карта")}));
+    EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
     EXPECT_EQ(kinds, std::vector<uint8_t>{1});
     Form2->ComboBox1->setCurrentIndex(0);
     Delete();
     SetMessageBoxSink({});
-    EXPECT_EQ(Items(), QStringList{U("Карта")});
+    EXPECT_EQ(SelectorItems(), QStringList{U("Карта")});
     EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 3, 1}));
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
 }
@@ -315,5 +296,5 @@ TEST_F(CatalogueCommands, APastedNameOfSeveralLinesAddsOneLine) {
     Answer("OK", U("Европа\r\nАзия"));
     Add();
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\nЕвропа\r\n"));
-    EXPECT_EQ(Items(), (QStringList{U("Мир"), U("Европа")}));
+    EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Европа")}));
 }

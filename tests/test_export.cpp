@@ -10,6 +10,7 @@
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"
 #include "platform/text1251.h"
+#include "support/failingdisk.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -504,39 +505,6 @@ TEST(ExportRefused, WritesNothingAndSaysWhy) {
         EXPECT_EQ(folder.Entries(), before);
     }
 }
-
-// A disk that takes so many more bytes and then fails as a full one does;
-// its flush may fail instead.
-class FailingDisk {
-public:
-    FailingDisk(size_t room, bool flushFails) : saved_(WriterSystemCalls()) {
-        room_ = room;
-        flushFails_ = flushFails;
-        WriterSystemCalls() = {&Write, &Sync};
-    }
-    ~FailingDisk() { WriterSystemCalls() = saved_; }
-    FailingDisk(const FailingDisk&) = delete;
-    FailingDisk& operator=(const FailingDisk&) = delete;
-
-private:
-    static ssize_t Write(int fd, const void* data, size_t size) {
-        if (room_ == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t written = ::write(fd, data, std::min(size, room_));
-        if (written > 0) room_ -= size_t(written);
-        return written;
-    }
-    static int Sync(int fd) {
-        if (!flushFails_) return ::fsync(fd);
-        errno = EIO;
-        return -1;
-    }
-    static inline size_t room_ = 0;
-    static inline bool flushFails_ = false;
-    FileWriterSystemCalls saved_;
-};
 
 TEST(ExportRefused, AFailingDiskLeavesTheOldFileAndNoOther) {
     struct Fault {

@@ -334,15 +334,6 @@ struct ProgramFault {
 
 void PrintTo(const ProgramFault& fault, std::ostream* out) { *out << fault.Name; }
 
-// Types text into the next prompt and presses its OK button.
-void AnswerPrompt(const char* text) {
-    OnNextModal([text](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>()->setText(QString::fromUtf8(text));
-        for (auto* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("OK")) button->click();
-    });
-}
-
 // The file a command writes, the command, and what the file holds after it
 // ran once refused and once more when the fault is gone.
 struct SavedFile {
@@ -365,7 +356,7 @@ const SavedFile kSavedFiles[] = {
      "Изменение не записано в карту:\r", "river|140|40\r\nlake|5|6\r\n"},
     {"catalogue", [](const MapWorld& world) { return world.folder.File(Text1251("Список карт.txt")); },
      [](int round) {
-         AnswerPrompt(round == 0 ? "second" : "third");
+         AnswerNextPrompt(round == 0 ? "second" : "third");
          Form2->Button24->click();
      },
      "Изменение не записано в список карт:\r", "m\r\nsecond\r\nthird\r\n"},

@@ -392,6 +392,26 @@ TEST(InputDialog, ASecondDialogWhileOneIsOpenReturnsAtOnce) {
     EXPECT_EQ(InputValue("", "a", "again"), "again");
 }
 
+namespace {
+
+// Answers the open-file dialog that opens next over dialog: picks file, or
+// cancels; start, where given, gets the folder the dialog opened in.
+void AnswerFileDialogOver(QWidget* dialog, bool pick, const std::string& file, QString* start = nullptr) {
+    OnNextModal([pick, file, start](QWidget* modal) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(fileDialog, nullptr);
+        if (start) *start = fileDialog->directory().absolutePath();
+        if (pick) {
+            fileDialog->selectFile(ToQString(file));
+            static_cast<QDialog*>(fileDialog)->accept();
+        } else {
+            fileDialog->reject();
+        }
+    }, dialog);
+}
+
+}  // namespace
+
 TEST(InputDialog, BrowsePutsTheChosenFileIntoTheFirstField) {
     TempProgramFolder folder;
     const std::string file = folder.File(Text1251("река.bmp"));
@@ -403,16 +423,7 @@ TEST(InputDialog, BrowsePutsTheChosenFileIntoTheFirstField) {
     };
     for (const Case& c : {Case{"picked", true, file}, Case{"cancelled", false, Text1251("старое")}}) {
         OnNextModal([&](QWidget* dialog) {
-            OnNextModal([&](QWidget* modal) {
-                auto* fileDialog = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(fileDialog, nullptr);
-                if (c.Pick) {
-                    fileDialog->selectFile(ToQString(file));
-                    static_cast<QDialog*>(fileDialog)->accept();
-                } else {
-                    fileDialog->reject();
-                }
-            }, dialog);
+            AnswerFileDialogOver(dialog, c.Pick, file);
             FindButton(dialog, U("Обзор..."))->click();
             FindButton(dialog, "OK")->click();
         });
@@ -425,12 +436,7 @@ TEST(InputDialog, BrowseWritesTheFirstFieldFromAnyRow) {
     const std::string file = folder.File("a.bmp");
     WriteBytes(file, "BM");
     OnNextModal([&](QWidget* dialog) {
-        OnNextModal([&](QWidget* modal) {
-            auto* fileDialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(fileDialog, nullptr);
-            fileDialog->selectFile(ToQString(file));
-            static_cast<QDialog*>(fileDialog)->accept();
-        }, dialog);
+        AnswerFileDialogOver(dialog, true, file);
         InReadingOrder<QPushButton>(dialog)[1]->click();  // the button of the second row
         FindButton(dialog, "OK")->click();
     });
@@ -462,17 +468,7 @@ TEST(InputDialog, BrowseStartsInTheLastChosenFolderNotTheCurrentOne) {
         ASSERT_TRUE(SetCurrentFolder(folder.File("elsewhere")));
         QString start;
         OnNextModal([&](QWidget* dialog) {
-            OnNextModal([&](QWidget* modal) {
-                auto* fileDialog = qobject_cast<QFileDialog*>(modal);
-                ASSERT_NE(fileDialog, nullptr);
-                start = fileDialog->directory().absolutePath();
-                if (c.Pick) {
-                    fileDialog->selectFile(ToQString(file));
-                    static_cast<QDialog*>(fileDialog)->accept();
-                } else {
-                    fileDialog->reject();
-                }
-            }, dialog);
+            AnswerFileDialogOver(dialog, c.Pick, file, &start);
             FindButton(dialog, U("Обзор..."))->click();
             FindButton(dialog, U("Отмена"))->click();
         });

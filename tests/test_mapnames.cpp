@@ -6,18 +6,13 @@
 #include "lib/messagebox.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
 void AddPicture(const std::string& text) {
-    OnNextModal([text](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>()->setText(ToQString(text));
-        for (auto* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "OK") button->click();
-    });
+    AnswerNextPrompt(text);
     Form2->Button1->click();
 }
 

@@ -2,10 +2,8 @@
 // same event path as a real mouse: picking selects the list item, a drag
 // moves the picture or the field as the step buttons do, Esc takes it back,
 // and a double click in the list brings a picture into view.
-// Mouse events go through the window system's path: the window, the widget
-// under the pointer, the implicit grab while a button is down.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "mapworld.h"
+#include "mapviewmouse.h"
 
 #include "app/draghint.h"
 #include "app/listselection.h"
@@ -23,43 +21,17 @@
 
 namespace {
 
-class MouseDragTest : public ::testing::Test {
+class MouseDragTest : public ::testing::Test, protected MapViewMouse {
 protected:
     void SetUp() override {
-        world.Picture("river.bmp", 30, 20);
-        world.Picture("lake.bmp", 10, 10);
-        world.Picture("forest.bmp", 40, 40);
-        // lake lies on river; forest lies far out, beyond the first screen.
-        world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
-        world.Start({"m"});
-        Form1->setGeometry(0, 0, 500, 400);
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        StartRiverLakeAndForest(world);
+        ASSERT_TRUE(ShowMapWindow(500, 400));
         Form1->UpdateScrollRange();
     }
-    void TearDown() override {
-        if (pressed_) Release();
-    }
+    void TearDown() override { ReleaseIfHeld(); }
 
-    static QWidget* View() { return Form1->viewport(); }
     static void Mode(int index) { Form2->RadioGroup1->SetItemIndex(index); }
 
-    // Presses at a client point of the map view, moves by (dx, dy) in a few
-    // steps, as a hand does, and leaves the button down.
-    void PressAndDrag(QPoint from, int dx, int dy) {
-        QTest::mousePress(View(), Qt::LeftButton, {}, from);
-        pressed_ = true;
-        last_ = from;
-        for (int step = 1; step <= 4; ++step) DragTo(from + QPoint(dx * step / 4, dy * step / 4));
-    }
-    void DragTo(QPoint to) {
-        QTest::mouseMove(View(), to);
-        last_ = to;
-    }
-    void Release() {
-        QTest::mouseRelease(View(), Qt::LeftButton, {}, last_);
-        pressed_ = false;
-    }
     // Esc as a person types it: to the window that holds the keyboard.
     static void Escape() { QTest::keyClick(Form2->windowHandle(), Qt::Key_Escape); }
 
@@ -68,20 +40,11 @@ protected:
     static QPoint ClientOf(QPoint mapPoint) {
         return mapPoint - QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition());
     }
-    // Saves picture i's coordinates as the button does; gives its stored line.
-    std::string Save(int i) {
-        Form2->ListBox1->setCurrentRow(i);
-        Form2->Button19->click();
-        TextList lines;
-        LoadTextList(lines, world.MapPath("m"));
-        return lines.at(size_t(i));
-    }
+    std::string Save(int i) { return world.SaveAndReadLine(i, "m"); }
     static DragHint* Hint() { return Form2->findChild<DragHint*>(QStringLiteral("DragHint")); }
     static bool HintShown() { return Hint() && Hint()->isVisible(); }
 
     MapWorld world;
-    QPoint last_;
-    bool pressed_ = false;
 };
 
 TEST_F(MouseDragTest, PressSelectsTheTopmostPictureUnderThePointer) {

@@ -19,14 +19,7 @@ protected:
         world.Map("m", {"river|120|40", "lake|5000|3000", "river|-7|8"});
         world.Start({"m"});
     }
-    // Selects picture i and saves its coordinates; gives its stored line.
-    std::string Save(int i) {
-        Form2->ListBox1->setCurrentRow(i);
-        Form2->Button19->click();
-        TextList lines;
-        LoadTextList(lines, world.MapPath("m"));
-        return lines.at(size_t(i));
-    }
+    std::string Save(int i) { return world.SaveAndReadLine(i, "m"); }
     void Mode(int index) { Form2->RadioGroup1->SetItemIndex(index); }
 
     MapWorld world;

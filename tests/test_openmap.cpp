@@ -205,6 +205,48 @@ TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
     EXPECT_EQ(world.Tile(8)->Left(), 9);
 }
 
+// The list is filled in batches: whenever a box shows, list, tiles and
+// balloon have come exactly as far as the line it reports.
+TEST_F(OpenMapTest, ListTilesAndBalloonInStepWhenABoxShowsMidMap) {
+    TextList lines;
+    for (int i = 0; i < 200; ++i) lines.push_back((i == 40 || i == 41 || i == 163 ? "gone" : "river") + std::string("|") +
+                                                  std::to_string(i) + "|0");
+    world.Map("m", lines);
+    world.Start({"empty"});
+    struct AtBox {
+        int items;
+        std::string lastItem;
+        size_t tiles;
+        std::string balloon;
+    };
+    std::vector<AtBox> seen;
+    ModalWatch watch(
+        [&](QWidget* modal) {
+            size_t tiles = 0;
+            while (tiles < Form2->Tiles.size() && Form2->Tiles[tiles]) ++tiles;
+            const int items = Form2->ListBox1->count();
+            seen.push_back({items, items ? FromQString(Form2->ListBox1->item(items - 1)->text()) : "", tiles,
+                            balloon.empty() ? "" : balloon.back()});
+            if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1"))) ok->click();
+            else modal->close();
+        },
+        nullptr, 2);
+    balloon.clear();
+    world.Open("m");
+    const auto percent = [](int p) { return Text1251("Загружено: ") + std::to_string(p) + "%"; };
+    ASSERT_EQ(seen.size(), 3u);
+    const std::pair<int, std::string> expected[] = {{41, percent(20)}, {42, percent(21)}, {164, percent(82)}};
+    for (size_t b = 0; b < seen.size(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(seen[b].items, expected[b].first);
+        EXPECT_EQ(seen[b].lastItem, "gone");
+        EXPECT_EQ(seen[b].tiles, size_t(expected[b].first));
+        EXPECT_EQ(seen[b].balloon, expected[b].second);
+    }
+    EXPECT_EQ(Form2->ListBox1->count(), 200);
+    EXPECT_EQ(FromQString(Form2->ListBox1->item(199)->text()), "river");
+}
+
 TEST_F(OpenMapTest, LeadingColonNamesNoFile) {
     EXPECT_EQ(PicturePath(":/pictures/error.png"), ":/pictures/error.png");
     EXPECT_FALSE(NamesPictureFile(":/pictures/error.png"));

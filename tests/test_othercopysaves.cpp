@@ -6,20 +6,11 @@
 
 #include "lib/messagebox.h"
 
-#include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
-
-void AnswerPrompt(const std::string& text) {
-    OnNextModal([text](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>()->setText(ToQString(text));
-        for (auto* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "OK") button->click();
-    });
-}
 
 class OtherCopySaves : public ::testing::Test {
 protected:
@@ -57,7 +48,7 @@ TEST_F(OtherCopySaves, BothCopiesCatalogueChangesStay) {
     world.Start({"m", "x", "y", "x"});
     // Each step: what the other copy writes, then our command.
     OtherCopyWrites(Catalogue(), {"m", "x", "y", "x", "fromA"});
-    AnswerPrompt("fromB");
+    AnswerNextPrompt("fromB");
     Form2->Button24->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"m", "x", "y", "x", "fromA", "fromB"}));
     // The selector shows this copy's names; the other's show at the next start.
@@ -80,12 +71,12 @@ TEST_F(OtherCopySaves, AnUnwrittenCatalogueChangeGoesWithTheNext) {
     world.Map("m", {});
     world.Start({"m"});
     chmod(ToUtf8(Catalogue()).c_str(), 0444);
-    AnswerPrompt("first");
+    AnswerNextPrompt("first");
     Form2->Button24->click();
     ASSERT_EQ(boxes.size(), 1u);
     chmod(ToUtf8(Catalogue()).c_str(), 0644);
     OtherCopyWrites(Catalogue(), {"m", "fromA"});
-    AnswerPrompt("second");
+    AnswerNextPrompt("second");
     Form2->Button24->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"m", "fromA", "first", "second"}));
 }
@@ -160,7 +151,7 @@ TEST_F(ChangedMap, TheSameTextOrOurOwnSavesAreNotAskedAbout) {
 TEST_F(ChangedMap, AddingThenOpeningAgainLeavesTheRowsInStep) {
     OtherCopyWrites(world.MapPath("m"), {"a|1000|0"});
     answer = 2;
-    AnswerPrompt("b|5|5");
+    AnswerNextPrompt("b|5|5");
     Form2->Button1->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Form2->MapLines, TextList{"a|1000|0"});

@@ -6,7 +6,6 @@
 
 #include "lib/messagebox.h"
 
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -14,15 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Types text into the next prompt and presses its OK button.
-void AnswerPrompt(const std::string& text) {
-    OnNextModal([text](QWidget* dialog) {
-        dialog->findChild<QLineEdit*>()->setText(ToQString(text));
-        for (auto* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "OK") button->click();
-    });
-}
 
 class RefusedSaves : public ::testing::Test {
 protected:
@@ -69,7 +59,7 @@ std::vector<Command> CommandsThatWriteTheMap() {
              Form2->Button19->click();
          }},
         {"add a picture", [] {
-             AnswerPrompt("lake|5|5");
+             AnswerNextPrompt("lake|5|5");
              Form2->Button1->click();
          }},
         {"delete a picture", [] {
@@ -83,7 +73,7 @@ std::vector<Command> CommandsThatWriteTheMap() {
 std::vector<Command> CommandsThatWriteTheCatalogue() {
     return {
         {"add a map", [] {
-             AnswerPrompt("new");
+             AnswerNextPrompt("new");
              Form2->Button24->click();
          }},
         {"delete a map", [] {
@@ -207,7 +197,7 @@ const Damage kDamages[] = {
      [](MapWorld& world, const std::string&) { world.Stop(); },
      [](MapWorld&) { StartProgramWindows(); },
      [] {
-         AnswerPrompt("new");
+         AnswerNextPrompt("new");
          Form2->Button24->click();
      },
      [] { return std::string("m\r\nnew\r\n"); }},
@@ -226,7 +216,7 @@ const Damage kDamages[] = {
      },
      [](MapWorld&) { StartProgramWindows(); },
      [] {
-         AnswerPrompt("new");
+         AnswerNextPrompt("new");
          Form2->Button24->click();
      },
      [] { return std::string("m\r\nfirst\r\nsecond\r\nnew\r\n"); }},
@@ -316,11 +306,11 @@ TEST_F(RefusedSaves, AFileTheUserMayNotReadIsReportedSo) {
     };
     const std::vector<Refusal> refusals = {
         {"add a picture", [] {
-             AnswerPrompt("lake|5|5");
+             AnswerNextPrompt("lake|5|5");
              Form2->Button1->click();
          }, Text1251("Изменение не записано в карту:\r") + path + "\r"},
         {"add a map", [] {
-             AnswerPrompt("new");
+             AnswerNextPrompt("new");
              Form2->Button24->click();
          }, Text1251("Изменение не записано в список карт:\r") + catalogue + "\r"},
     };

@@ -6,6 +6,7 @@
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
+#include "support/windowsinfolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,28 +22,7 @@ namespace {
 
 // Creates the map view and the editor as the program entry does, in a
 // temporary program folder.
-class StartUp : public ::testing::Test {
-protected:
-    TempProgramFolder folder;
-    std::string catalogue = folder.File(Text1251("Список карт.txt"));
-    std::vector<QString> errors;
-
-    void SetUp() override {
-        SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
-    }
-    void TearDown() override {
-        StopProgramWindows();
-        SetStandardErrorSink({});
-    }
-    void Start() {
-        StartProgramWindows();
-    }
-    QStringList SelectorItems() const {
-        QStringList items;
-        for (int i = 0; i < Form2->ComboBox1->count(); ++i) items << Form2->ComboBox1->itemText(i);
-        return items;
-    }
-};
+class StartUp : public WindowsInFolder {};
 
 }  // namespace
 

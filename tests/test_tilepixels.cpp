@@ -27,23 +27,7 @@ std::string RunLengthBmp(int width = 4, int height = 2) {
     for (int y = 0; y < height; ++y)  // bottom row first
         codes += {char(width), char(y < height / 2 ? 1 : 0), '\0', '\0'};
     codes += {'\0', '\1'};
-    const uint32_t offset = 14 + 40 + uint32_t(palette.size());
-    std::string bytes(offset, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes[at + k] = char(v >> (8 * k));
-    };
-    bytes[0] = 'B', bytes[1] = 'M';
-    put32(2, offset + uint32_t(codes.size()));
-    put32(10, offset);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    bytes[26] = 1, bytes[28] = 8;
-    put32(30, 1);  // RLE8
-    put32(34, uint32_t(codes.size()));
-    put32(46, 2);  // colours used
-    bytes.replace(14 + 40, palette.size(), palette);
-    return bytes + codes;
+    return Rle8File(width, height, palette, codes);
 }
 
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }

@@ -108,7 +108,8 @@ private:
     int Compose(const std::string& output, PictureWriter& writer, const std::vector<PlacedPicture>& placed,
                 std::vector<PictureTrouble>& troubles) {
         if (placed.empty()) {
-            final_.push_back("на карте нет ни одной картинки, которую можно нарисовать; файл не записан");
+            // Assigned, not copied in: gcc 12 misreads that copy of a literal inlined at -O3.
+            final_.emplace_back() = "на карте нет ни одной картинки, которую можно нарисовать; файл не записан";
             return kExportFailed;
         }
         const MapRectangle area = BoundsOf(placed);

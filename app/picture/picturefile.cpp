@@ -2,6 +2,7 @@
 
 #include "app/picture/bmpdecoder.h"
 #include "app/picture/bmplayout.h"
+#include "app/picture/pictureinfoin.h"
 #include "app/picture/picturepath.h"
 #include "platform/text1251.h"
 
@@ -22,9 +23,11 @@ namespace {
 // An open picture file, closed on every way out.
 class PictureFile final : public BmpBytes {
 public:
-    explicit PictureFile(const std::string& path)
+    explicit PictureFile(const std::string& path) : PictureFile(AT_FDCWD, path) {}
+    // A name within folder (a handle); a path as it stands for AT_FDCWD.
+    PictureFile(int folder, const std::string& path)
         // O_NONBLOCK: a FIFO in a picture's place must not hang the opening.
-        : fd_(::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        : fd_(::openat(folder, ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
         struct stat info {};
         if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = info.st_size;
     }
@@ -118,11 +121,12 @@ bool LoadPictureFile(const std::string& path, QImage& picture, int64_t mostBytes
     }
 }
 
-bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
-    if (!NamesPictureFile(path)) return false;
+namespace {
+
+bool ReadInfo(int folder, const std::string& path, PictureInfo& info) {
     BmpLayout layout;
     try {
-        const PictureFile file(path);
+        const PictureFile file(folder, path);
         if (!file.ReadLayout(layout)) return false;
     } catch (const std::bad_alloc&) {
         return false;
@@ -134,4 +138,24 @@ bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
     // cannot fail; run lengths are only known once decoded.
     info.Settled = layout.Coding == BmpCoding::Plain;
     return true;
+}
+
+}  // namespace
+
+bool ReadPictureInfo(const std::string& path, PictureInfo& info) {
+    return NamesPictureFile(path) && ReadInfo(AT_FDCWD, path, info);
+}
+
+int OpenFolder(const std::string& path) {
+    return ::open(ToUtf8(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void CloseFolder(int folder) {
+    if (folder >= 0) ::close(folder);
+}
+
+bool ReadPictureInfoIn(int folder, const std::string& name, PictureInfo& info) {
+    // A name with a separator, or none, would leave the folder.
+    if (folder < 0 || name.empty() || name.find('/') != std::string::npos) return false;
+    return ReadInfo(folder, name, info);
 }

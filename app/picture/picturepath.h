@@ -15,6 +15,9 @@
 
 // The picture file of a name; empty for an empty name.
 std::string PicturePath(const std::string& name);
+// The same with the program folder given: for the many paths of one opening,
+// the folder looked up once.
+std::string PicturePathIn(const std::string& programFolder, const std::string& name);
 
 // False for the empty path and for a path that begins with a colon.
 bool NamesPictureFile(const std::string& path);

@@ -3,8 +3,13 @@
 #include "app/picture/backgroundreads.h"
 #include "app/picture/picturefile.h"
 #include "app/picture/picturefinder.h"
+#include "app/picture/pictureinfoin.h"
+#include "app/picture/picturepath.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
@@ -15,6 +20,9 @@ namespace {
 // How far the reading may run ahead of the user-interface thread: enough to
 // keep every core busy, little to throw away when an opening ends early.
 constexpr size_t kReadAhead = 256;
+// Lines one reader takes at a time: few wake-ups, the opening rarely waits
+// for the rest of a run.
+constexpr size_t kBatch = 32;
 
 }  // namespace
 
@@ -50,46 +58,122 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
         int64_t PixelBytes = 0;
     };
 
-    State(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes,
-          std::function<int64_t()> heldElsewhere)
+    State(std::vector<std::string> paths, int64_t heldBound, int64_t mostBytes, std::function<int64_t()> heldElsewhere)
         : lines(paths.size()), heldBound(heldBound), mostBytes(mostBytes), heldElsewhere(std::move(heldElsewhere)) {
-        std::unordered_map<std::string_view, size_t> lastOfPath;
         for (size_t i = 0; i < paths.size(); ++i) {
-            lines[i].Path = paths[i];
+            lines[i].Path = std::move(paths[i]);
             lines[i].NextSame = lines.size();
-            const auto [last, first] = lastOfPath.try_emplace(lines[i].Path, i);
-            if (!first) {
-                lines[last->second].NextSame = i;
-                lines[i].TakesEarlier = true;
-                last->second = i;
+        }
+        LinkSameFiles();
+    }
+
+    // Chains the lines naming one file (NextSame, TakesEarlier). The table is
+    // a flat one of line numbers, at most half full, each path hashed once:
+    // no allocation per line, as a map of nodes would make on the
+    // user-interface thread before the first picture is read.
+    void LinkSameFiles() {
+        constexpr size_t kFree = SIZE_MAX;
+        const size_t tableSize = std::bit_ceil(std::max<size_t>(2 * lines.size(), 2));
+        const size_t mask = tableSize - 1;
+        std::vector<size_t> lastOf(tableSize, kFree);  // the latest line so far of each file
+        std::vector<size_t> hashes(lines.size());
+        const std::hash<std::string_view> hash;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const size_t h = hashes[i] = hash(lines[i].Path);
+            for (size_t at = h & mask;; at = (at + 1) & mask) {
+                size_t& last = lastOf[at];
+                if (last == kFree) {
+                    last = i;
+                    break;
+                }
+                if (hashes[last] == h && lines[last].Path == lines[i].Path) {
+                    lines[last].NextSame = i;
+                    lines[i].TakesEarlier = true;
+                    last = i;
+                    break;
+                }
             }
         }
     }
 
     // Starts readings as far as the read-ahead, the cores and the bound let.
-    // Under mutex.
+    // Lines go out in runs of kBatch, so that a reader is started, and the
+    // opening woken, once a run and not once a line. Under mutex.
     void Pump() {
         const int most = BackgroundReaders();
         while (!stop && running < most) {
-            size_t index = lines.size();
             const auto fits = std::find_if(waiting.begin(), waiting.end(), [&](size_t i) { return Room(i, lines[i].Waits); });
             if (fits != waiting.end()) {
-                index = *fits;
+                const size_t index = *fits;
                 waiting.erase(fits);
-            } else {
-                while (next < lines.size() && next < taken + kReadAhead && lines[next].TakesEarlier) ++next;
-                if (next >= lines.size() || next >= taken + kReadAhead) return;
-                index = next++;
-            }
-            // A line passed over needs no reading, unless a later one takes
-            // what it gives.
-            if (index < taken && lines[index].NextSame >= lines.size()) {
-                lines[index].Ready = true;
+                // A line passed over needs no reading, unless a later one
+                // takes what it gives.
+                if (index < taken && lines[index].NextSame >= lines.size()) lines[index].Ready = true;
+                else Start(index, index + 1);
                 continue;
             }
-            ++running;
-            StartBackgroundRead([self = shared_from_this(), index] { self->Read(index); });
+            while (next < lines.size() && next < taken + kReadAhead && lines[next].TakesEarlier) ++next;
+            const size_t end = std::min({lines.size(), taken + kReadAhead, next + kBatch});
+            if (next >= end) return;
+            // A short run only at the end of the map or for the line the
+            // opening is about to wait for; otherwise room for a whole run.
+            if (end - next < kBatch && end != lines.size() && next > taken) return;
+            const size_t from = next;
+            next = end;
+            Start(from, end);
         }
+    }
+
+    void Start(size_t from, size_t end) {
+        ++running;
+        StartBackgroundRead([self = shared_from_this(), from, end] { self->ReadRun(from, end); });
+    }
+
+    // The folder of a run's last line, held open: the lines of a map mostly
+    // share one.
+    struct RunFolder {
+        std::string_view Path;
+        int Handle = -1;
+        bool Known = false;
+    };
+
+    // What one line's reading gave, until it is handed on.
+    struct Outcome {
+        size_t Index = 0;
+        bool Loaded = false;
+        OpenedPicture Picture;
+        int64_t Bytes = 0;  // what its pixels count in held
+    };
+
+    // Lines from to end (those naming a file first) on one reader. What they
+    // gave is handed on together at the end of the run, one lock for all,
+    // or at once when the opening waits for a line of the run.
+    void ReadRun(size_t from, size_t end) {
+        std::vector<Outcome> done;
+        done.reserve(end - from);
+        RunFolder folder;
+        for (size_t index = from; index < end && !stop; ++index) {
+            if (lines[index].TakesEarlier || !Read(index, done, folder)) continue;
+            const size_t wanted = awaited.load(std::memory_order_relaxed);
+            if (wanted >= from && wanted <= index) {
+                std::lock_guard lock(mutex);
+                Publish(done);
+            }
+        }
+        std::lock_guard lock(mutex);
+        Publish(done);
+        --running;
+        Pump();
+    }
+
+    // Under mutex.
+    void Publish(std::vector<Outcome>& done) {
+        if (!stop)
+            for (Outcome& outcome : done) Finish(outcome.Index, outcome.Loaded, std::move(outcome.Picture), outcome.Bytes);
+        done.clear();
+        // Only the opening waits, and only for one line.
+        const size_t wanted = awaited.load(std::memory_order_relaxed);
+        if (wanted < lines.size() && lines[wanted].Ready) ready.notify_one();
     }
 
     // Whether a decoding of bytes may start for line index: within the bound,
@@ -102,26 +186,27 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
     // One line's reading, on a background reader. Most names are written as
     // their files are: tried as written first, with no folder listing for
     // them; another spelling only when that fails, so a file that is there
-    // as written but unreadable is not read twice.
-    void Read(size_t index) {
+    // as written but unreadable is not read twice. False when the line was
+    // set aside to wait for room, or the reading stopped.
+    bool Read(size_t index, std::vector<Outcome>& done, RunFolder& folder) {
         Slot& slot = lines[index];
         for (;;) {
             const std::string& path = slot.OtherSpelling ? slot.RealPath : slot.Path;
             PictureInfo info;
-            bool loaded = ReadPictureInfo(path, info) && info.Bytes <= mostBytes;
+            bool loaded = (slot.OtherSpelling ? ReadPictureInfo(path, info) : ReadInfoAsWritten(path, folder, info)) &&
+                          info.Bytes <= mostBytes;
             QImage pixels;
             int64_t reserved = 0;
             if (loaded && !info.Settled) {
                 {
                     std::lock_guard lock(mutex);
-                    if (stop) return;
+                    if (stop) return false;
                     if (!Room(index, info.Bytes)) {
-                        // Taken up again when lines are taken and make room.
+                        // Taken up again when lines are taken and make room;
+                        // the rest of the run, which may need none, goes on.
                         slot.Waits = info.Bytes;
                         waiting.push_back(index);
-                        --running;
-                        Pump();  // lines that need no room may go on
-                        return;
+                        return false;
                     }
                     held += info.Bytes;
                     reserved = info.Bytes;
@@ -148,17 +233,14 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
                 picture.Height = pixels.isNull() ? info.Height : pixels.height();
                 picture.Pixels = std::move(pixels);
             }
-            Finish(index, loaded, std::move(picture), reserved);
-            return;
+            done.push_back({index, loaded, std::move(picture), reserved});
+            return true;
         }
     }
 
     // Line index and the later lines naming its file get what it gave;
-    // bytes: what its pixels count in held.
+    // bytes: what its pixels count in held. Under mutex.
     void Finish(size_t index, bool loaded, OpenedPicture picture, int64_t bytes) {
-        std::lock_guard lock(mutex);
-        --running;
-        if (stop) return;
         Slot& first = lines[index];
         first.PixelBytes = bytes;
         size_t previous = index;
@@ -177,8 +259,6 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
             if (!slot.Picture.Pixels.isNull()) ++first.Holders;
         }
         if (first.Holders == 0) held -= first.PixelBytes;
-        ready.notify_all();
-        Pump();
     }
 
     // Line index no longer holds its pixels. Under mutex.
@@ -189,6 +269,32 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
             if (--first.Holders == 0) held -= first.PixelBytes;
         }
         slot.Picture = OpenedPicture();
+    }
+
+    // The header of the file at path, opened relative to its folder's handle.
+    bool ReadInfoAsWritten(const std::string& path, RunFolder& folder, PictureInfo& info) {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0 || !NamesPictureFile(path)) return ReadPictureInfo(path, info);
+        const std::string_view folderPath(path.data(), slash);
+        if (!folder.Known || folder.Path != folderPath) {
+            folder.Path = folderPath;
+            folder.Handle = FolderHandle(std::string(folderPath));
+            folder.Known = true;
+        }
+        // A folder that could not be opened: the path says why, as before.
+        if (folder.Handle < 0) return ReadPictureInfo(path, info);
+        return ReadPictureInfoIn(folder.Handle, path.substr(slash + 1), info);
+    }
+
+    int FolderHandle(const std::string& path) {
+        std::lock_guard lock(finderMutex);
+        const auto [found, fresh] = folders.try_emplace(path, -1);
+        if (fresh) found->second = OpenFolder(path);
+        return found->second;
+    }
+
+    ~State() {
+        for (const auto& [path, handle] : folders) CloseFolder(handle);
     }
 
     std::string FindIgnoringCase(const std::string& path) {
@@ -202,20 +308,25 @@ struct PictureReadAhead::State : std::enable_shared_from_this<State> {
     const int64_t mostBytes;
     const std::function<int64_t()> heldElsewhere;
     mutable std::mutex mutex;
-    std::condition_variable ready;  // a line became ready
+    std::condition_variable ready;  // the awaited line became ready
+    // The line the opening sleeps for; set under mutex, looked at without
+    // it by the readers (a look too early only delays a hand-over to the
+    // end of the run).
+    std::atomic<size_t> awaited = SIZE_MAX;
     size_t taken = 0;               // lines handed over or passed, under mutex
     size_t next = 0;                // the next line to start, under mutex
     std::vector<size_t> waiting;    // lines waiting for room to decode, under mutex
     int running = 0;                // readings started and not ended, under mutex
     int64_t held = 0;               // bytes of decoded pixels not yet taken, under mutex
-    bool stop = false;              // under mutex
+    std::atomic<bool> stop = false;  // set under mutex; read without it between lines
     std::mutex finderMutex;
-    PictureFinder finder;  // under finderMutex
+    PictureFinder finder;                         // under finderMutex
+    std::unordered_map<std::string, int> folders;  // held open for the readers, under finderMutex
 };
 
-PictureReadAhead::PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes,
+PictureReadAhead::PictureReadAhead(std::vector<std::string> paths, int64_t heldBound, int64_t mostBytes,
                                    std::function<int64_t()> heldElsewhere)
-    : state_(std::make_shared<State>(paths, heldBound, mostBytes, std::move(heldElsewhere))) {
+    : state_(std::make_shared<State>(std::move(paths), heldBound, mostBytes, std::move(heldElsewhere))) {
     std::lock_guard lock(state_->mutex);
     state_->Pump();
 }
@@ -239,7 +350,11 @@ bool PictureReadAhead::Take(size_t index, OpenedPicture& picture) {
     // Lines passed over are not coming back for their pixels.
     for (; state.taken < index; ++state.taken) state.LetGo(state.taken);
     state.Pump();
-    state.ready.wait(lock, [&] { return state.lines[index].Ready; });
+    if (!state.lines[index].Ready) {
+        state.awaited = index;
+        state.ready.wait(lock, [&] { return state.lines[index].Ready; });
+        state.awaited = SIZE_MAX;
+    }
     State::Slot& slot = state.lines[index];
     const bool loaded = slot.Loaded;
     if (loaded) picture = slot.Picture;

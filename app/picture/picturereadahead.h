@@ -43,7 +43,7 @@ public:
     // (asked from the readers' threads); beyond it only the line the opening
     // waits for is read. mostBytes: the most one picture may take, a larger
     // one fails.
-    PictureReadAhead(const std::vector<std::string>& paths, int64_t heldBound, int64_t mostBytes,
+    PictureReadAhead(std::vector<std::string> paths, int64_t heldBound, int64_t mostBytes,
                      std::function<int64_t()> heldElsewhere = {});
     ~PictureReadAhead();
     PictureReadAhead(const PictureReadAhead&) = delete;

@@ -1,5 +1,6 @@
 #include "app/picture/tiledrag.h"
 
+#include "app/picture/mapzoom.h"
 #include "app/picture/wrap32.h"
 
 void TileDrag::Begin(Kind kind, int index, QPoint pointer) {
@@ -7,12 +8,25 @@ void TileDrag::Begin(Kind kind, int index, QPoint pointer) {
     index_ = index;
     last_ = pointer;
     moved_ = QPoint(0, 0);
+    zoom_ = 1.0;
+    pointerSince_ = givenSince_ = QPoint(0, 0);
 }
 
-QPoint TileDrag::Follow(QPoint pointer) {
+QPoint TileDrag::Follow(QPoint pointer, double zoom) {
     if (!Active()) return {};
-    const QPoint step(Sub32(pointer.x(), last_.x()), Sub32(pointer.y(), last_.y()));
+    const QPoint pointerStep(Sub32(pointer.x(), last_.x()), Sub32(pointer.y(), last_.y()));
     last_ = pointer;
+    QPoint step = pointerStep;
+    if (zoom != 1.0 || zoom_ != 1.0) {
+        if (zoom != zoom_) {
+            zoom_ = zoom;
+            pointerSince_ = givenSince_ = QPoint(0, 0);
+        }
+        pointerSince_ = QPoint(Add32(pointerSince_.x(), pointerStep.x()), Add32(pointerSince_.y(), pointerStep.y()));
+        const QPoint due(MapZoom::DragDistance(pointerSince_.x(), zoom), MapZoom::DragDistance(pointerSince_.y(), zoom));
+        step = QPoint(Sub32(due.x(), givenSince_.x()), Sub32(due.y(), givenSince_.y()));
+        givenSince_ = due;
+    }
     moved_ = QPoint(Add32(moved_.x(), step.x()), Add32(moved_.y(), step.y()));
     return step;
 }

@@ -92,13 +92,8 @@ TEST_P(AnyFolder, CatalogueMapsAndCutPicturesLiveInTheProgramFolder) {
     EXPECT_TRUE(WaitForScene(loaded, ClientOf(cutter).topLeft() + QPoint(300, 440)));
 
     // Saved into the folder's own img; the caption names the real path.
-    Click(cutter, Cutter::Save);
-    const WindowId save = WaitForDialog(QStringLiteral("Ввод имени файла"));
-    ASSERT_NE(save, 0u) << "no save prompt came up";
-    desktop_->Type(QStringLiteral("кусок"));
-    desktop_->Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SaveCutAs(cutter, QStringLiteral("кусок")));
     const QString saved = folder_->FilePath(QStringLiteral("img/кусок.bmp"));
-    EXPECT_NE(desktop_->WaitForWindow(saved), 0u) << "the cutter's caption does not show " << saved.toStdString();
     std::optional<QByteArray> bytes;
     EXPECT_TRUE(WaitUntil([&] {
         bytes = folder_->ReadBytes(QStringLiteral("img/кусок.bmp"));

@@ -84,13 +84,8 @@ TEST_F(CutterFlow, CutPictureSavedIntoImgOpensOnAMap) {
     EXPECT_TRUE(WaitForScene(cutScene, CutterBackground()));
 
     // "Сохранить...": a short name goes into img, which does not exist yet.
-    Click(cutter_, Cutter::Save);
-    const WindowId save = WaitForDialog(QStringLiteral("Ввод имени файла"));
-    ASSERT_NE(save, 0u) << "no save prompt came up";
-    desktop_->Type(QStringLiteral("кусок"));
-    desktop_->Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SaveCutAs(cutter_, QStringLiteral("кусок")));
     const QString saved = folder_->FilePath(QStringLiteral("img/кусок.bmp"));
-    EXPECT_NE(desktop_->WaitForWindow(saved), 0u) << "the cutter's caption does not show " << saved.toStdString();
     std::optional<QByteArray> bytes;
     ASSERT_TRUE(WaitUntil([&] {
         bytes = folder_->ReadBytes(QStringLiteral("img/кусок.bmp"));
@@ -112,14 +107,19 @@ TEST_F(CutterFlow, CutPictureSavedIntoImgOpensOnAMap) {
     EXPECT_TRUE(WaitForMapScene(onMap));
 
     // Moved away unsaved (the one step button the cutter leaves uncovered),
-    // then back where the file has it.
+    // then, answering «Нет» to saving the move, back where the file has it.
     ClickEditor(Editor::FirstPicture);
     ClickEditor(Editor::Up1000);
     ExpectedScene movedAway(MapView());
     movedAway.Nothing({30, 630, 101, 85});
     EXPECT_TRUE(WaitForMapScene(movedAway));
     ClickEditor(Editor::OpenMap);
+    const WindowId question = WaitForDialog(Title());
+    ASSERT_NE(question, 0u) << "no question about the unsaved move";
+    Click(question, MessageBoxButton(ClientOf(question).size(), 3, 1));
+    EXPECT_TRUE(desktop_->WaitUntilGone(question));
     EXPECT_TRUE(WaitForMapScene(onMap));
+    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap), Lines1251({QStringLiteral("кусок|30|630")})));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ protected:
 TEST_F(EditorStays, AfterAltF4AndItsCloseButton) {
     folder_->WriteCatalogue({QStringLiteral("Карта мира")});
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(editor_).isNull(); }));
+    ASSERT_TRUE(WaitForFrame(editor_));
 
     // Alt+F4 while the editor holds the keyboard.
     desktop_->Click(At(editor_, {8, 8, 33, 13}));  // on the label "Карта:": makes the editor active
@@ -177,14 +177,15 @@ QByteArray Rle8Picture(int width, int height, int seed) {
 
 class BusyOpening : public OnADesktop {
 protected:
-    // A map long enough to keep the program busy for seconds on any machine:
-    // tens of thousands of lines whose pictures are decoded at opening.
+    // A map long enough to keep the program busy for a good second on any
+    // machine, so the balloon can be watched changing: hundreds of thousands
+    // of lines, since a line costs the opening only microseconds.
     void WriteLongMap(const QString& name) const {
         constexpr int kPictures = 8;
         for (int i = 0; i < kPictures; ++i)
             folder_->WriteBytes(QStringLiteral("img/rle%1.bmp").arg(i), Rle8Picture(16, 16, i));
         QStringList lines;
-        for (int i = 0; i < 80000; ++i)
+        for (int i = 0; i < 400000; ++i)
             lines << QStringLiteral("rle%1|%2|%3").arg(i % kPictures).arg((i * 37) % 1800).arg((i / 50) % 1500);
         folder_->WriteMap(name, lines);
     }
@@ -263,14 +264,8 @@ protected:
 };
 
 TEST_F(OuterSizes, MessageBoxCentredAndCutterPlacedByTheirFrames) {
-    folder_->WriteCatalogue({QStringLiteral("Карта мира")});
-    folder_->WriteMap(QStringLiteral("Карта мира"), {QStringLiteral("пропавшая|10|10")});
-    ASSERT_TRUE(Launch());
-
-    // The missing picture's box comes before the main windows.
-    const WindowId box = desktop_->WaitForWindow(Title());
-    ASSERT_NE(box, 0u) << "no message box came up";
-    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(box).isNull(); }));
+    WindowId box = 0;
+    ASSERT_TRUE(LaunchToMissingPictureBox(box));
     const std::optional<QRect> boxOuter = desktop_->Outer(box);
     ASSERT_TRUE(boxOuter);
     EXPECT_EQ(boxOuter->x(), (1280 - boxOuter->width()) / 2) << "not centred by its frame";
@@ -283,7 +278,7 @@ TEST_F(OuterSizes, MessageBoxCentredAndCutterPlacedByTheirFrames) {
     ClickEditor(Editor::PictureCutter);
     const WindowId cutter = desktop_->WaitForWindow(QStringLiteral("Вырезка картинок"));
     ASSERT_NE(cutter, 0u) << "the picture cutter did not come up";
-    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(cutter).isNull(); }));
+    ASSERT_TRUE(WaitForFrame(cutter));
     EXPECT_EQ(desktop_->Outer(cutter), QRect(192, 124, 928, 480));
 }
 

@@ -47,7 +47,7 @@ protected:
     // The outer frame once the manager has drawn it and the window stands
     // still (the program may put it right once it is mapped).
     std::optional<QRect> SettledOuter(WindowId window) const {
-        if (WithWindowManager() && !WaitUntil([&] { return !desktop_->FrameExtents(window).isNull(); }))
+        if (WithWindowManager() && !WaitForFrame(window))
             return std::nullopt;
         std::optional<QRect> last;
         int same = 0;
@@ -168,14 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, OnEitherScreen, ::testing::ValuesIn(kScreenKin
 class UnderAWindowManager : public DesktopFlow {};
 
 TEST_F(UnderAWindowManager, MinimisedBoxAndDialogComeBackAndStayUsable) {
-    folder_->WriteCatalogue({QStringLiteral("Карта мира")});
-    folder_->WriteMap(QStringLiteral("Карта мира"), {QStringLiteral("пропавшая|10|10")});
-    ASSERT_TRUE(Launch());
-
-    // The missing picture's box, before any other window of the program.
-    const WindowId box = desktop_->WaitForWindow(Title());
-    ASSERT_NE(box, 0u) << "no message box came up";
-    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(box).isNull(); }));
+    WindowId box = 0;
+    ASSERT_TRUE(LaunchToMissingPictureBox(box));
     ASSERT_TRUE(desktop_->WaitForFocus(box));
     EXPECT_TRUE(MinimisedAndBack(box)) << "the message box";
     desktop_->Key("Return");
@@ -201,7 +195,7 @@ TEST_F(UnderAWindowManager, CutterButtonBringsBackAMinimisedCutter) {
     ClickEditor(Editor::PictureCutter);
     const WindowId cutter = desktop_->WaitForWindow(QStringLiteral("Вырезка картинок"));
     ASSERT_NE(cutter, 0u) << "the picture cutter did not come up";
-    ASSERT_TRUE(WaitUntil([&] { return !desktop_->FrameExtents(cutter).isNull(); }));
+    ASSERT_TRUE(WaitForFrame(cutter));
 
     ASSERT_TRUE(Minimise(cutter));
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(cutter); })) << "the cutter could not be minimised";

@@ -79,6 +79,31 @@ testing::AssertionResult E2eFlow::Launch() {
     return testing::AssertionSuccess();
 }
 
+testing::AssertionResult E2eFlow::LaunchToMissingPictureBox(WindowId& box) {
+    folder_->WriteCatalogue({QStringLiteral("Карта мира")});
+    folder_->WriteMap(QStringLiteral("Карта мира"), {QStringLiteral("пропавшая|10|10")});
+    if (testing::AssertionResult launched = Launch(); !launched) return launched;
+    // The missing picture's box comes before the main windows.
+    box = desktop_->WaitForWindow(Title());
+    if (!box) return testing::AssertionFailure() << "no message box came up";
+    if (!WaitForFrame(box)) return testing::AssertionFailure() << "the message box got no frame";
+    return testing::AssertionSuccess();
+}
+
+void E2eFlow::SaveCutAs(WindowId cutter, const QString& name) const {
+    Click(cutter, Cutter::Save);
+    const WindowId save = WaitForDialog(QStringLiteral("Ввод имени файла"));
+    ASSERT_NE(save, 0u) << "no save prompt came up";
+    desktop_->Type(name);
+    desktop_->Key("Return");
+    const QString saved = folder_->FilePath(QStringLiteral("img/") + name + QStringLiteral(".bmp"));
+    EXPECT_NE(desktop_->WaitForWindow(saved), 0u) << "the cutter's caption does not show " << saved.toStdString();
+}
+
+bool E2eFlow::WaitForFrame(WindowId window) const {
+    return WaitUntil([&] { return !desktop_->FrameExtents(window).isNull(); });
+}
+
 testing::AssertionResult E2eFlow::WaitForMainWindows() {
     editor_ = desktop_->WaitForWindow(EditorTitle());
     if (!editor_) return testing::AssertionFailure() << "no window \"Редактор карт\" came up";

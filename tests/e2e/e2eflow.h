@@ -34,6 +34,18 @@ protected:
     // Waits for the editor and the map view after a launch.
     testing::AssertionResult WaitForMainWindows();
 
+    // Writes a catalogue of one map whose only picture is missing, starts the
+    // program and waits for the message box about the picture, framed by the
+    // window manager; box is that window.
+    testing::AssertionResult LaunchToMissingPictureBox(WindowId& box);
+    // Waits until the window manager has drawn window's frame.
+    bool WaitForFrame(WindowId window) const;
+
+    // Saves the cutter's picture under name (no extension) through its
+    // "Сохранить..." prompt, and checks that the caption then names the file
+    // in img/ it went to.
+    void SaveCutAs(WindowId cutter, const QString& name) const;
+
     // Screen rectangles of client areas, and screen points of controls.
     QRect ClientOf(WindowId window) const;
     QRect MapView() const { return ClientOf(mapView_); }

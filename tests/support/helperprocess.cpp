@@ -11,6 +11,10 @@
 //                           locks whatever file PATH names exclusively for
 //                           HOLD_MS, lets go for GAP_MS, again and again
 //   lockf PATH SECONDS      holds a record lock (lockf) on all of PATH
+//   reducedwrite FOLDER TAG COUNT
+//                           writes COUNT tagged pictures (taggedpictures.h)
+//                           to the reduced pictures' store in FOLDER, one
+//                           write each, and answers "written N" (N stored)
 //   mapsaver NAME           for every line read, saves that line as the whole
 //                           map NAME.txt in its program folder (the folder of
 //                           this executable) and answers "saved" or "failed"
@@ -24,6 +28,7 @@
 #include "platform/random.h"
 #include "platform/text1251.h"
 #include "racecontent.h"  // beside this file
+#include "taggedpictures.h"  // beside this file
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -115,6 +120,14 @@ int main(int argc, char** argv) {
         std::puts("locked");
         std::fflush(stdout);
         usleep(useconds_t(std::atof(argv[3]) * 1e6));
+        return 0;
+    }
+    if (command == "reducedwrite" && argc == 5) {
+        ReducedStore store(path);
+        int written = 0;
+        for (int i = 0; i < std::atoi(argv[4]); ++i)
+            written += store.Write({TaggedPictures::Make(std::atoi(argv[3]), i)}) ? 1 : 0;
+        std::printf("written %d\n", written);
         return 0;
     }
     if (command == "mapsaver") {

@@ -1,6 +1,10 @@
 #include "support/modalwatch.h"
 
+#include "platform/text1251.h"
+
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <memory>
 
@@ -32,4 +36,12 @@ void OnNextModal(std::function<void(QWidget*)> action, QWidget* over) {
         }
     });
     timer->start(kPollMilliseconds);
+}
+
+void AnswerNextPrompt(const std::string& text) {
+    OnNextModal([text](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>()->setText(ToQString(text));
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK")) button->click();
+    });
 }

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -27,3 +28,7 @@ private:
 // into it. The poll ends with `over`, and gives up after a few seconds
 // without a modal window.
 void OnNextModal(std::function<void(QWidget* modal)> action, QWidget* over = nullptr);
+
+// Types text (Windows-1251) into the next prompt's line and presses its OK
+// button.
+void AnswerNextPrompt(const std::string& text);

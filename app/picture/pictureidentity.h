@@ -1,0 +1,26 @@
+#pragma once
+// Which file a picture path names, and which version of it: the file's
+// device and inode (the same file under several paths, hard links, is one
+// file), its size and its modification time (a file written anew is another
+// version). What the reduced pictures are kept by.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct PictureIdentity {
+    int64_t Device = 0;
+    int64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;  // nanoseconds since the epoch
+
+    bool operator==(const PictureIdentity&) const = default;
+};
+
+struct PictureIdentityHash {
+    size_t operator()(const PictureIdentity& identity) const noexcept;
+};
+
+// path: a real path as the program keeps it (1251). False when there is no
+// regular file there (gone, a folder, a device, no permission to look).
+bool ReadPictureIdentity(const std::string& path, PictureIdentity& identity);

@@ -1,0 +1,147 @@
+#include "app/picture/reducedpictures.h"
+
+#include "app/picture/cachefolder.h"
+#include "app/picture/reducedwork.h"
+#include "platform/text1251.h"
+
+#include <QTimer>
+
+namespace {
+
+// Levels are asked as bits of a word: enough for any picture a file can
+// hold (2^31 pixels a side halve to 1 in 31 steps).
+constexpr int kDeepestLevel = 62;
+// How often the file of a path asked for is looked at again.
+constexpr auto kLookAgain = std::chrono::seconds(5);
+constexpr uint64_t kLookBit = 1;
+
+}  // namespace
+
+ReducedPictures::ReducedPictures(std::string cacheFolder, QObject* parent)
+    : QObject(parent), receiver_(std::make_unique<QObject>()) {
+    const std::string folder = cacheFolder.empty() ? DefaultCacheFolder() : ToUtf8(cacheFolder);
+    work_ = std::make_shared<ReducedWork>(folder, receiver_.get(), [this] { Deliver(); });
+    periodTimer_ = new QTimer(receiver_.get());
+    connect(periodTimer_, &QTimer::timeout, receiver_.get(), [this] { ++period_; });
+    periodTimer_->start(kLookAgain);
+}
+
+ReducedPictures::~ReducedPictures() {
+    work_->Stop();
+    // Deliveries still queued go with the receiver.
+    receiver_.reset();
+}
+
+ReducedPictures::PathKey ReducedPictures::Key(const std::string& filePath) {
+    const auto [at, added] = keys_.try_emplace(filePath, PathKey(paths_.size()));
+    if (added) {
+        PathState state;
+        state.Path = filePath;
+        paths_.push_back(std::move(state));
+    }
+    return at->second;
+}
+
+QImage ReducedPictures::Get(const std::string& filePath, int level) { return Get(Key(filePath), level); }
+
+QImage ReducedPictures::Get(PathKey key, int level) {
+    if (level < 1 || key >= paths_.size()) return {};
+    level = std::min(level, kDeepestLevel);
+    PathState& state = paths_[key];
+    if (state.Known) {
+        ReducedMemory::Entry* entry = state.Shown;
+        if (!entry || state.ShownLevel != level || state.ShownRemovals != memory_.Removals()) {
+            entry = memory_.Find(state.Identity, level);
+            state.Shown = entry, state.ShownLevel = level, state.ShownRemovals = memory_.Removals();
+        }
+        if (entry) {
+            memory_.Use(entry);
+            // Shown as it is now; changed, it comes again.
+            if (state.Checked != period_ && !(state.Asked & kLookBit)) {
+                state.Asked |= kLookBit;
+                Batch(Ask{state.Path, 0, false, {}});
+            }
+            return entry->Picture;
+        }
+    }
+    const uint64_t bit = uint64_t(1) << level;
+    if (state.Unreadable || (state.Asked & bit)) return {};
+    state.Asked |= bit;
+    Batch(Ask{state.Path, level, state.Known, state.Identity});
+    return {};
+}
+
+void ReducedPictures::Batch(Ask ask) {
+    if (batch_.empty()) QMetaObject::invokeMethod(receiver_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+    batch_.push_back(std::move(ask));
+}
+
+void ReducedPictures::Flush() {
+    std::vector<ReducedAsk> asks;
+    asks.reserve(batch_.size());
+    for (Ask& ask : batch_)
+        asks.push_back(ReducedAsk{std::move(ask.Path), ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
+                                  ask.Identity});
+    batch_.clear();
+    work_->Ask(std::move(asks));
+}
+
+void ReducedPictures::CancelPending() {
+    batch_.clear();
+    for (PathState& state : paths_) state.Asked = 0;
+    work_->Cancel();
+}
+
+void ReducedPictures::SetMemoryBound(int64_t bytes) { memory_.SetBound(bytes); }
+
+void ReducedPictures::SetLookAgain(std::chrono::milliseconds every) { periodTimer_->start(every); }
+
+int64_t ReducedPictures::FilesDecoded() const { return work_->FilesDecoded(); }
+
+int64_t ReducedPictures::LevelsFromStore() const { return work_->LevelsFromStore(); }
+
+void ReducedPictures::Deliver() {
+    // While pictures keep coming, the view is told at most every few
+    // frames: with a whole map in view each repaint asks for every picture.
+    constexpr auto kGap = std::chrono::milliseconds(30);
+    const auto now = std::chrono::steady_clock::now();
+    if (!deliveryDelayed_ && now - lastDelivery_ < kGap) {
+        deliveryDelayed_ = true;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastDelivery_ + kGap - now);
+        QTimer::singleShot(wait, receiver_.get(), [this] { Deliver(); });
+        return;
+    }
+    deliveryDelayed_ = false;
+    lastDelivery_ = now;
+    ReducedDone done = work_->TakeDone();
+    bool changed = false;
+    for (auto& [path, identity] : done.Identified) {
+        const PathKey key = Key(path);
+        PathState& state = paths_[key];
+        state.Checked = period_;
+        state.Asked &= ~kLookBit;
+        if (state.Known && state.Identity == identity) continue;
+        // A file changed since it was shown: the view asks again.
+        changed |= state.Known;
+        state.Identity = identity;
+        state.Known = true;
+        state.Shown = nullptr;
+        pathsOf_[identity].push_back(key);
+    }
+    for (ReducedDone::Answer& answer : done.Answers) {
+        memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture));
+        const uint64_t bit = uint64_t(1) << answer.Level;
+        if (const auto paths = pathsOf_.find(answer.Identity); paths != pathsOf_.end())
+            for (const PathKey key : paths->second)
+                if (paths_[key].Identity == answer.Identity) paths_[key].Asked &= ~bit;
+    }
+    for (const std::string& path : done.Failed) {
+        PathState& state = paths_[Key(path)];
+        state.Asked = 0;
+        state.Unreadable = true;
+        state.Known = false;  // what memory holds of it is not the file any more
+        state.Shown = nullptr;
+    }
+    for (const std::string& path : done.Failed) emit Unreadable(path);
+    if (changed || !done.Answers.empty() || !done.Failed.empty()) emit Arrived();
+}

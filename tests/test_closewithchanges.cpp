@@ -1,0 +1,43 @@
+// Closing the map view with unsaved moves: «Да» saves them and the program
+// ends; once it is ending, nothing asks any more. (Ending cannot be undone,
+// so this program holds one flow only.)
+#include "mapworld.h"
+
+#include "platform/application.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ClosingWithUnsavedMoves, YesSavesThenTheProgramEndsAndAsksNoMore) {
+    MapWorld world;
+    world.Picture("a.bmp", 10, 10);
+    world.Map("m", {"a|10|20", "a|30|40"});
+    world.Start({"m"});
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    Form2->ListBox1->setCurrentRow(1);
+    Form2->StepButtons[0]->click();  // up 1000
+
+    int questions = 0;
+    ModalWatch watch([&](QWidget* box) {
+        ++questions;
+        box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(Application::EndRequested());
+    EXPECT_EQ(ReadBytes(world.MapPath("m")), "a|10|20\r\na|30|-960\r\n");
+
+    // Ending (as during a run of boxes) asks nothing and saves nothing.
+    Form2->StepButtons[0]->click();
+    EXPECT_TRUE(Form2->MapChangesPending());
+    EXPECT_TRUE(Form2->MayLeaveMap());
+    QTest::qWait(30);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(ReadBytes(world.MapPath("m")), "a|10|20\r\na|30|-960\r\n");
+}
+
+}  // namespace

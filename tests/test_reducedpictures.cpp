@@ -1,0 +1,163 @@
+// Reduced pictures as the map view asks for them: nothing at first, then
+// Arrived and the level; one file under several names read once; the next
+// run reading the disk store instead of the file, unless the file changed;
+// unreadable files told; no cache folder still delivering.
+#include "app/picture/bmpfilewriter.h"
+#include "app/picture/picturereducer.h"
+#include "app/picture/reducedpictures.h"
+#include "platform/text1251.h"
+#include "support/testsupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QImage Pattern(int width, int height, int seed) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 5) & 255, seed * 40));
+    return picture;
+}
+
+class ReducedPicturesTest : public ::testing::Test {
+protected:
+    std::string Cache() const { return folder.Path() + "/cache"; }
+    std::string Picture(const std::string& name, const QImage& pixels) {
+        const std::string path = folder.File(name + ".bmp");
+        EXPECT_TRUE(WriteBmpFile(pixels, path));
+        return path;
+    }
+    // Asks until the level comes (or a few seconds pass).
+    static QImage Wait(ReducedPictures& reduced, const std::string& path, int level) {
+        QImage got;
+        (void)QTest::qWaitFor([&] { return !(got = reduced.Get(path, level)).isNull(); }, 10000);
+        return got;
+    }
+
+    TempProgramFolder folder;
+};
+
+TEST_F(ReducedPicturesTest, TheLevelArrivesAndIsTheAreaAverageOfTheFile) {
+    const QImage pixels = Pattern(37, 20, 1);
+    const std::string path = Picture("a", pixels);
+    ReducedPictures reduced(Cache());
+    QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+    EXPECT_TRUE(reduced.Get(path, 2).isNull());
+    EXPECT_TRUE(reduced.Get(path, 3).isNull());
+    ASSERT_TRUE(arrived.wait(10000));
+    const std::vector<QImage> levels = ReducedLevels(pixels);
+    EXPECT_EQ(Wait(reduced, path, 2), levels[1]);
+    EXPECT_EQ(Wait(reduced, path, 3), levels[2]);
+    // Deeper than the picture goes: its single pixel.
+    EXPECT_EQ(Wait(reduced, path, 30), levels.back());
+    EXPECT_EQ(reduced.FilesDecoded(), 1);
+}
+
+TEST_F(ReducedPicturesTest, OneFileUnderManyNamesIsReadOnce) {
+    const std::string path = Picture("a", Pattern(16, 16, 2));
+    std::vector<std::string> names{path};
+    for (int i = 0; i < 20; ++i) {
+        names.push_back(folder.File("link" + std::to_string(i) + ".bmp"));
+        ASSERT_EQ(::link(ToUtf8(path).c_str(), ToUtf8(names.back()).c_str()), 0);
+    }
+    ReducedPictures reduced(Cache());
+    for (const std::string& name : names) EXPECT_TRUE(reduced.Get(name, 1).isNull());
+    for (const std::string& name : names) EXPECT_EQ(Wait(reduced, name, 1).size(), QSize(8, 8));
+    EXPECT_EQ(reduced.FilesDecoded(), 1);
+}
+
+TEST_F(ReducedPicturesTest, TheNextRunReadsTheStoreUnlessTheFileChanged) {
+    const QImage before = Pattern(24, 24, 3), after = Pattern(24, 24, 4);
+    const std::string a = Picture("a", before), b = Picture("b", before);
+    {
+        ReducedPictures reduced(Cache());
+        Wait(reduced, a, 1);
+        Wait(reduced, b, 1);
+        EXPECT_EQ(reduced.FilesDecoded(), 2);
+    }
+    Picture("b", after);
+    ReducedPictures reduced(Cache());
+    EXPECT_EQ(Wait(reduced, a, 1), ReducedLevels(before)[0]);
+    EXPECT_EQ(Wait(reduced, b, 1), ReducedLevels(after)[0]) << "the changed file shows its old pixels";
+    EXPECT_EQ(reduced.FilesDecoded(), 1) << "only the changed file is read";
+}
+
+TEST_F(ReducedPicturesTest, AFileChangedWhileShownComesAgainWithItsNewPixels) {
+    const QImage before = Pattern(20, 20, 9), after = Pattern(20, 20, 10);
+    const std::string path = Picture("a", before);
+    ReducedPictures reduced(Cache());
+    reduced.SetLookAgain(std::chrono::milliseconds(50));
+    ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(before)[0]);
+    Picture("a", after);
+    QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+    // Shown as it was until the look finds the change; then the new pixels.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 1) == ReducedLevels(after)[0]; }, 10000));
+    EXPECT_FALSE(arrived.isEmpty());
+
+    // Gone: told, and its old pixels no longer shown.
+    QSignalSpy unreadable(&reduced, &ReducedPictures::Unreadable);
+    ASSERT_EQ(::unlink(ToUtf8(path).c_str()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 1).isNull() && !unreadable.isEmpty(); }, 10000));
+}
+
+TEST_F(ReducedPicturesTest, FilesThatGiveNoPictureAreToldOnce) {
+    const std::string missing = folder.File("missing.bmp");
+    const std::string text = folder.File("text.bmp");
+    WriteBytes(text, "not a picture at all");
+    const std::string good = Picture("good", Pattern(4, 4, 5));
+    ReducedPictures reduced(Cache());
+    QSignalSpy unreadable(&reduced, &ReducedPictures::Unreadable);
+    for (const std::string& path : {missing, text, good}) reduced.Get(path, 1);
+    Wait(reduced, good, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unreadable.size() >= 2; }, 10000));
+    std::set<std::string> told;
+    for (const QList<QVariant>& signal : unreadable) told.insert(signal[0].value<std::string>());
+    EXPECT_EQ(told, (std::set<std::string>{missing, text}));
+    // Asking again neither reads nor tells again.
+    const int64_t decoded = reduced.FilesDecoded();
+    EXPECT_TRUE(reduced.Get(text, 1).isNull());
+    QTest::qWait(100);
+    EXPECT_EQ(unreadable.size(), 2);
+    EXPECT_EQ(reduced.FilesDecoded(), decoded);
+}
+
+TEST_F(ReducedPicturesTest, WhatIsCancelledBeforeItStartsIsDroppedAndCanBeAskedAgain) {
+    const QImage pixels = Pattern(12, 12, 11);
+    const std::string path = Picture("a", pixels);
+    ReducedPictures reduced(Cache());
+    QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+    EXPECT_TRUE(reduced.Get(path, 1).isNull());
+    reduced.CancelPending();  // the view moved on before the event loop turned
+    QTest::qWait(200);
+    EXPECT_TRUE(arrived.isEmpty());
+    EXPECT_EQ(reduced.FilesDecoded(), 0);
+    // Not left as "on its way": asked again, it comes.
+    EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+}
+
+TEST_F(ReducedPicturesTest, WithNoCacheFolderPicturesStillArrive) {
+    WriteBytes(folder.File("file"), "x");
+    const QImage pixels = Pattern(9, 9, 6);
+    const std::string path = Picture("a", pixels);
+    ReducedPictures reduced(folder.File("file") + "/cache");
+    EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+    EXPECT_FALSE(Exists(folder.File("file") + "/cache"));
+}
+
+TEST_F(ReducedPicturesTest, TheMemoryBoundGivesBackTheLeastRecentlyUsed) {
+    const std::string a = Picture("a", Pattern(64, 64, 7)), b = Picture("b", Pattern(64, 64, 8));
+    ReducedPictures reduced(Cache());
+    reduced.SetMemoryBound(32 * 32 * 4);  // one level 1
+    Wait(reduced, a, 1);
+    Wait(reduced, b, 1);
+    // b came last and stays; a went, and is asked again (from the store).
+    EXPECT_FALSE(reduced.Get(b, 1).isNull());
+    EXPECT_TRUE(reduced.Get(a, 1).isNull());
+    EXPECT_FALSE(Wait(reduced, a, 1).isNull());
+    EXPECT_EQ(reduced.FilesDecoded(), 2);
+}
+
+}  // namespace
