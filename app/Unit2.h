@@ -22,6 +22,7 @@ class QPushButton;
 class RadioGroup;
 class PictureTile;
 class PictureReadAhead;
+struct OpenedPicture;
 class DragHint;
 
 class TForm2 : public QWidget {
@@ -101,11 +102,16 @@ public:
     MapSave SaveMapOrSay();
     // A save of the map was refused or not done: the file lacks a change.
     bool MapWriteOwed = false;
-    // Pictures read ahead by the opening in progress, for LoadTilePicture.
+    // Pictures read ahead by the opening in progress (what it holds may be
+    // watched while a box holds the opening up).
     PictureReadAhead* OpeningPictures = nullptr;
 
     // Tiles of the current map (map view side).
     void CreateTile(int index, const std::string& line);
+    // The tile of line index made anew at the line's place, with no picture.
+    PictureTile& PlaceTile(size_t index, const std::string& line);
+    void ShowTilePicture(PictureTile& tile, OpenedPicture picture);
+    // Reads the line's picture for its tile, or says the file is missing.
     void LoadTilePicture(int index, const std::string& line);
     void OutlineTile(int index);
     void MoveSelectedTile(int dx, int dy);

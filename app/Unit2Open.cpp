@@ -22,27 +22,21 @@
 
 namespace {
 
-// The program folder as the opening in progress found it, looked up once for
-// all its picture paths; null outside an opening.
-const std::string* g_openingFolder = nullptr;
-
-// Makes the opening's read-ahead known to LoadTilePicture while it lives.
+// The pictures of an opening read ahead, known to the form (and so to what
+// watches it) while the opening lasts. Their paths are built once, from the
+// program folder looked up once for them all.
 class OpeningPicturesScope {
 public:
     // Pixels decoded ahead and those the view holds stay within the view's
     // bound together, also while a message box holds the opening up.
     OpeningPicturesScope(TForm2& form, const TextList& lines)
         : form_(form),
-          folder_(ProgramFolder()),
-          readAhead_(PathsOf(lines, folder_), Form1->PixelCacheBound(), TForm1::LargestPicture(),
+          readAhead_(PathsOf(lines, ProgramFolder()), Form1->PixelCacheBound(), TForm1::LargestPicture(),
                      [] { return Form1->PixelCacheBytes(); }) {
         form_.OpeningPictures = &readAhead_;
-        g_openingFolder = &folder_;
     }
-    ~OpeningPicturesScope() {
-        form_.OpeningPictures = nullptr;
-        g_openingFolder = nullptr;
-    }
+    ~OpeningPicturesScope() { form_.OpeningPictures = nullptr; }
+    PictureReadAhead& ReadAhead() { return readAhead_; }
 
 private:
     static std::vector<std::string> PathsOf(const TextList& lines, const std::string& folder) {
@@ -52,23 +46,12 @@ private:
         return paths;
     }
     TForm2& form_;
-    const std::string folder_;
     PictureReadAhead readAhead_;
 };
 
-// The picture list's items of the opening in progress, added before a box
-// shows so that list, tiles and lines are in step whenever one is seen.
-PendingListItems* g_openingItems = nullptr;
-
-class OpeningItemsScope {
-public:
-    explicit OpeningItemsScope(QListWidget* list) : items_(list) { g_openingItems = &items_; }
-    ~OpeningItemsScope() { g_openingItems = nullptr; }
-    PendingListItems& Items() { return items_; }
-
-private:
-    PendingListItems items_;  // adds what is left as it goes
-};
+void TellNoPictureFile(const std::string& path) {
+    MessageOk("", Text1251("Нет файла изображения:") + "\r" + path);
+}
 
 }  // namespace
 
@@ -101,7 +84,9 @@ void TForm2::Button26Click() {
     Tiles.assign(count, nullptr);
     OpeningBalloon balloon;
     OpeningPicturesScope pictures(*this, MapLines);
-    OpeningItemsScope list(ListBox1);
+    // Added in one go, and always before a box shows, so that list, tiles and
+    // lines are in step whenever one is seen.
+    PendingListItems items(ListBox1);
     size_t i = 0;
     try {
         for (; i < count; ++i) {
@@ -114,18 +99,27 @@ void TForm2::Button26Click() {
                 MapUnreadable = true;
                 return;
             }
-            list.Items().Add(ToQString(ExtractField(MapLines[i], 1, '|')));
-            CreateTile(int(i), MapLines[i]);
+            const std::string name = ExtractField(MapLines[i], 1, '|');
+            items.Add(ToQString(name));
+            PictureTile& tile = PlaceTile(i, MapLines[i]);
+            tile.SetHint(name);
+            OpenedPicture picture;
+            if (pictures.ReadAhead().Take(i, picture)) {
+                ShowTilePicture(tile, std::move(picture));
+            } else {
+                items.AddNow();
+                TellNoPictureFile(pictures.ReadAhead().PathOf(i));
+            }
             balloon.ShowProgress(i + 1, count);
         }
-        list.Items().AddNow();
+        items.AddNow();
         // The first screenful is complete when the windows show it.
         Form1->LoadVisiblePixels();
     } catch (...) {
         // A coordinate beyond 64 bits ends the opening at line i; what was
         // made stays. Line, item and tile stay in step; the lines not placed
         // are kept aside and saved back as they were read.
-        list.Items().AddNow();
+        items.AddNow();
         if (i < count) {
             MapTail.assign(MapLines.begin() + std::ptrdiff_t(i) + 1, MapLines.end());
             MapTailAt = i + 1;
@@ -138,31 +132,35 @@ void TForm2::Button26Click() {
 
 void TForm2::CreateTile(int index, const std::string& line) {
     if (index < 0) return;
-    if (size_t(index) >= Tiles.size()) Tiles.resize(size_t(index) + 1, nullptr);
-    if (Tiles[size_t(index)]) Form1->DestroyTile(Tiles[size_t(index)]);
+    PlaceTile(size_t(index), line);
+    LoadTilePicture(index, line);
+}
+
+PictureTile& TForm2::PlaceTile(size_t index, const std::string& line) {
+    if (index >= Tiles.size()) Tiles.resize(index + 1, nullptr);
+    if (Tiles[index]) Form1->DestroyTile(Tiles[index]);
     PictureTile* tile = Form1->AddTile();
-    Tiles[size_t(index)] = tile;
+    Tiles[index] = tile;
     tile->SetLeft(Wrap32(ParseNumber(ExtractField(line, 2, '|'))));
     tile->SetTop(Wrap32(ParseNumber(ExtractField(line, 3, '|'))));
-    LoadTilePicture(index, line);
+    return *tile;
+}
+
+void TForm2::ShowTilePicture(PictureTile& tile, OpenedPicture picture) {
+    tile.SetFilePicture(std::move(picture.RealPath), picture.Width, picture.Height, std::move(picture.Pixels));
 }
 
 void TForm2::LoadTilePicture(int index, const std::string& line) {
     if (index < 0 || size_t(index) >= Tiles.size() || !Tiles[size_t(index)]) return;
-    PictureTile* tile = Tiles[size_t(index)];
+    PictureTile& tile = *Tiles[size_t(index)];
     const std::string name = ExtractField(line, 1, '|');
-    tile->SetHint(name);
-    const std::string path = g_openingFolder ? PicturePathIn(*g_openingFolder, name) : PicturePath(name);
+    tile.SetHint(name);
+    const std::string path = PicturePath(name);
+    // Read anew, whole. A picture larger than the view can hold is one it
+    // cannot show.
     OpenedPicture picture;
-    // Outside an opening (adding, loading again) the file is read anew, whole.
-    // A picture larger than the view can hold is one it cannot show.
-    const bool loaded = OpeningPictures && OpeningPictures->Holds(size_t(index), path)
-                            ? OpeningPictures->Take(size_t(index), picture)
-                            : ReadWholePicture(path, TForm1::LargestPicture(), picture);
-    if (loaded)
-        tile->SetFilePicture(std::move(picture.RealPath), picture.Width, picture.Height, std::move(picture.Pixels));
-    else {
-        if (g_openingItems) g_openingItems->AddNow();
-        MessageOk("", Text1251("Нет файла изображения:") + "\r" + path);
-    }
+    if (ReadWholePicture(path, TForm1::LargestPicture(), picture))
+        ShowTilePicture(tile, std::move(picture));
+    else
+        TellNoPictureFile(path);
 }

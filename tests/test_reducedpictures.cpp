@@ -1,10 +1,12 @@
 // Reduced pictures as the map view asks for them: nothing at first, then
 // Arrived and the level; one file under several names read once; the next
 // run reading the disk store instead of the file, unless the file changed;
-// unreadable files told; no cache folder still delivering.
+// unreadable files told; no cache folder still delivering; the levels
+// beside a shown one fetched ahead.
 #include "app/picture/bmpfilewriter.h"
 #include "app/picture/picturereducer.h"
 #include "app/picture/reducedpictures.h"
+#include "app/picture/reducedstore.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 
@@ -136,6 +138,31 @@ TEST_F(ReducedPicturesTest, WhatIsCancelledBeforeItStartsIsDroppedAndCanBeAskedA
     EXPECT_EQ(reduced.FilesDecoded(), 0);
     // Not left as "on its way": asked again, it comes.
     EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+}
+
+TEST_F(ReducedPicturesTest, TheLevelsBesideAShownOneComeUntoldSoAZoomStepFindsThemAtHand) {
+    const QImage pixels = Pattern(64, 64, 12);
+    const std::string path = Picture("a", pixels);
+    {
+        ReducedPictures first(Cache());
+        Wait(first, path, 1);
+    }
+    // Its levels reach the store in the background.
+    PictureIdentity identity;
+    ASSERT_TRUE(ReadPictureIdentity(path, identity));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ReducedStore(Cache()).Read({{identity, 3}})[0].isNull(); }, 10000));
+    ReducedPictures reduced(Cache());
+    QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+    ASSERT_FALSE(Wait(reduced, path, 3).isNull());  // shown now
+    ASSERT_EQ(reduced.LevelsFromStore(), 1);
+    const qsizetype told = arrived.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.LevelsFromStore() == 3; }, 10000));
+    QTest::qWait(200);  // their delivery, had it told anything
+    EXPECT_EQ(arrived.count(), told) << "levels nobody shows made the view repaint";
+    const std::vector<QImage> levels = ReducedLevels(pixels);
+    EXPECT_EQ(reduced.Get(path, 2), levels[1]);
+    EXPECT_EQ(reduced.Get(path, 4), levels[3]);
+    EXPECT_EQ(reduced.FilesDecoded(), 0) << "all came from the store";
 }
 
 TEST_F(ReducedPicturesTest, WithNoCacheFolderPicturesStillArrive) {

@@ -104,8 +104,8 @@ TEST_P(TwoCopies, EveryLoadSeesAWholeFileThatASaveReportedAndNothingOlder) {
     const double seconds = RaceSeconds();
     const QString helper = QString::fromStdString(HelperProcessPath());
     QProcess a, b, flicker;
-    a.start(helper, {"race", QString::fromStdString(asked), QString::number(seconds), "A", "1000000"});
-    b.start(helper, {"race", QString::fromStdString(asked), QString::number(seconds), "B", "1000000"});
+    a.start(helper, {"race", QString::fromStdString(asked), QString::number(seconds), "A", "80"});
+    b.start(helper, {"race", QString::fromStdString(asked), QString::number(seconds), "B", "80"});
     flicker.start(helper, {"flicker", QString::fromStdString(stored), QString::number(seconds), "3", "12"});
     const int waitMs = int(seconds * 1000) + 60000;
     ASSERT_TRUE(a.waitForFinished(waitMs));

@@ -339,9 +339,9 @@ PictureReadAhead::~PictureReadAhead() {
     for (State::Slot& slot : state_->lines) slot.Picture = OpenedPicture();
 }
 
-bool PictureReadAhead::Holds(size_t index, const std::string& path) const {
-    std::lock_guard lock(state_->mutex);
-    return index < state_->lines.size() && index >= state_->taken && state_->lines[index].Path == path;
+const std::string& PictureReadAhead::PathOf(size_t index) const {
+    // Set before the readers start and never changed.
+    return state_->lines[index].Path;
 }
 
 bool PictureReadAhead::Take(size_t index, OpenedPicture& picture) {

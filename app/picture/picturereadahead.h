@@ -49,8 +49,8 @@ public:
     PictureReadAhead(const PictureReadAhead&) = delete;
     PictureReadAhead& operator=(const PictureReadAhead&) = delete;
 
-    // Whether picture index was read here for that path.
-    bool Holds(size_t index, const std::string& path) const;
+    // The path of picture index, as given.
+    const std::string& PathOf(size_t index) const;
     // Waits for picture index; true with the picture, false when it could not
     // be read. Each picture is handed over once; lines passed over are let go.
     bool Take(size_t index, OpenedPicture& picture);

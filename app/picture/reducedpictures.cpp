@@ -61,6 +61,7 @@ QImage ReducedPictures::Get(PathKey key, int level) {
                 state.Asked |= kLookBit;
                 Batch(Ask{state.Path, 0, false, {}});
             }
+            AskNeighbours(state, level);
             return entry->Picture;
         }
     }
@@ -69,6 +70,20 @@ QImage ReducedPictures::Get(PathKey key, int level) {
     state.Asked |= bit;
     Batch(Ask{state.Path, level, state.Known, state.Identity});
     return {};
+}
+
+void ReducedPictures::AskNeighbours(PathState& state, int level) {
+    const uint64_t bit = uint64_t(1) << level;
+    if (state.NearAsked & bit) return;
+    state.NearAsked |= bit;
+    uint64_t& asked = neighboursAsked_[state.Identity];
+    for (const int near : {level - 1, level + 1}) {
+        if (near < 1 || near > kDeepestLevel) continue;
+        const uint64_t nearBit = uint64_t(1) << near;
+        if ((asked & nearBit) || memory_.Find(state.Identity, near)) continue;
+        asked |= nearBit;
+        Batch(Ask{state.Path, near, true, state.Identity});
+    }
 }
 
 void ReducedPictures::Batch(Ask ask) {
@@ -88,7 +103,8 @@ void ReducedPictures::Flush() {
 
 void ReducedPictures::CancelPending() {
     batch_.clear();
-    for (PathState& state : paths_) state.Asked = 0;
+    for (PathState& state : paths_) state.Asked = state.NearAsked = 0;
+    neighboursAsked_.clear();
     work_->Cancel();
 }
 
@@ -128,12 +144,17 @@ void ReducedPictures::Deliver() {
         state.Shown = nullptr;
         pathsOf_[identity].push_back(key);
     }
+    // Levels only fetched beside the shown ones are no news for the view.
+    bool wanted = false;
     for (ReducedDone::Answer& answer : done.Answers) {
         memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture));
         const uint64_t bit = uint64_t(1) << answer.Level;
         if (const auto paths = pathsOf_.find(answer.Identity); paths != pathsOf_.end())
             for (const PathKey key : paths->second)
-                if (paths_[key].Identity == answer.Identity) paths_[key].Asked &= ~bit;
+                if (PathState& state = paths_[key]; state.Identity == answer.Identity) {
+                    wanted |= (state.Asked & bit) != 0;
+                    state.Asked &= ~bit;
+                }
     }
     for (const std::string& path : done.Failed) {
         PathState& state = paths_[Key(path)];
@@ -143,5 +164,5 @@ void ReducedPictures::Deliver() {
         state.Shown = nullptr;
     }
     for (const std::string& path : done.Failed) emit Unreadable(path);
-    if (changed || !done.Answers.empty() || !done.Failed.empty()) emit Arrived();
+    if (changed || wanted || !done.Failed.empty()) emit Arrived();
 }

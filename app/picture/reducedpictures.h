@@ -39,7 +39,9 @@ public:
 
     // filePath: the picture file's real path as the tiles keep it (1251).
     // The reduced picture (Format_RGB32) at once when it is in memory (a
-    // level past the picture's last gives its last, 1 x 1). Otherwise null,
+    // level past the picture's last gives its last, 1 x 1), and the levels
+    // beside it start coming, so that a step of the zoom finds them at hand
+    // (their arrival alone tells nothing: no repaint is owed). Otherwise null,
     // and getting it starts (disk store first, else the file decoded and every
     // level made and stored); Arrived() follows. Repeated calls for a picture
     // on its way start nothing new; a file that could not be read is not
@@ -90,6 +92,7 @@ private:
         bool Known = false;  // Identity holds the path's file, no need to look again
         bool Unreadable = false;
         uint64_t Asked = 0;    // levels on their way, a bit each; bit 0: a look at the file
+        uint64_t NearAsked = 0;  // levels whose neighbours were asked for this path
         uint64_t Checked = 0;  // the period in which the file was looked at last
         // The picture it showed last, while memory kept it.
         ReducedMemory::Entry* Shown = nullptr;
@@ -104,6 +107,7 @@ private:
     };
 
     void Batch(Ask ask);
+    void AskNeighbours(PathState& state, int level);
 
     std::shared_ptr<ReducedWork> work_;
     std::unique_ptr<QObject> receiver_;  // queued deliveries go with it
@@ -113,6 +117,8 @@ private:
     std::unordered_map<std::string, PathKey> keys_;
     // The paths of each file, to clear what they asked when its levels come.
     std::unordered_map<PictureIdentity, std::vector<PathKey>, PictureIdentityHash> pathsOf_;
+    // Neighbouring levels asked, by file: the paths of one file ask once.
+    std::unordered_map<PictureIdentity, uint64_t, PictureIdentityHash> neighboursAsked_;
     std::vector<Ask> batch_;
     QTimer* periodTimer_ = nullptr;
     uint64_t period_ = 1;  // counts the periods after which files are looked at again

@@ -2,7 +2,7 @@
 //   hold PATH SECONDS       keeps PATH exclusively locked for a while
 //   save PATH COUNT TAG     saves a list of lines naming TAG COUNT times
 //   load PATH COUNT         loads COUNT times, checks every load is whole
-//   race PATH SECONDS WRITER MAXROUNDS
+//   race PATH SECONDS WRITER MINROUNDS
 //                           loads, saves and loads again, round after round,
 //                           and reports every event with its times (see below)
 //   begin PATH SECONDS      starts a save of PATH, writes part of it and waits
@@ -50,7 +50,9 @@ namespace {
 //   L missing - T0 T1               the store found no file
 //   L locked - T0 T1                the file stayed locked past the retries
 //   R REFUSED                       how many loads found the file locked at first
-int Race(const std::string& path, double seconds, const std::string& writer, long maxRounds) {
+// Runs for SECONDS and at least MINROUNDS saves, so that a slow machine still
+// gives the race enough rounds to mean something.
+int Race(const std::string& path, double seconds, const std::string& writer, long minRounds) {
     std::string report;
     const int64_t deadline = RaceContent::Now() + int64_t(seconds * 1e9);
     long refused = 0;
@@ -74,7 +76,7 @@ int Race(const std::string& path, double seconds, const std::string& writer, lon
             what = "torn -";
         report += "L " + what + " " + std::to_string(t0) + " " + std::to_string(t1) + "\n";
     };
-    for (long number = 1; number <= maxRounds && RaceContent::Now() < deadline; ++number) {
+    for (long number = 1; number <= minRounds || RaceContent::Now() < deadline; ++number) {
         load();
         const TextList lines = RaceContent::Lines(writer, number);
         const int64_t t0 = RaceContent::Now();
