@@ -81,9 +81,11 @@ void TellMapNotOpened(const std::string& mapPath, ReadProblem problem) {
 }
 
 void TellMapReadInPart(const std::string& mapPath, ReadProblem problem) {
-    MessageOk("", In1251("Карта прочитана не полностью:\r") + mapPath +
-                      In1251("\r" + CauseSentence(problem) +
-                             " Изменения этой карты не будут записаны, пока она не откроется целиком."));
+    // Appended, not prepended: gcc 12 at -O3 misreads a string put in front.
+    std::string why = "\r";
+    why += CauseSentence(problem);
+    why += " Изменения этой карты не будут записаны, пока она не откроется целиком.";
+    MessageOk("", In1251("Карта прочитана не полностью:\r") + mapPath + In1251(why));
 }
 
 void TellCatalogueNotRead(const std::string& cataloguePath, ReadProblem problem) {
@@ -113,14 +115,16 @@ void TellCatalogueNotSaved(const std::string& cataloguePath, ReadProblem problem
 }
 
 void TellMapNotWritten(const std::string& mapPath, TextListWrite why) {
-    const std::string text = "\r" + WriteCause(why) + " Изменение осталось в редакторе.\r" + WriteRemedy(why) +
-                             ": следующая запись карты сохранит и его.";
+    std::string text = "\r";
+    text += WriteCause(why) + " Изменение осталось в редакторе.\r" + WriteRemedy(why) +
+            ": следующая запись карты сохранит и его.";
     ShowMessageBox("", In1251("Изменение не записано в карту:\r") + mapPath + In1251(text), "OK", "", "", kWarning);
 }
 
 void TellCatalogueNotWritten(const std::string& cataloguePath, TextListWrite why) {
-    const std::string text = "\r" + WriteCause(why) + " Изменение осталось в списке.\r" + WriteRemedy(why) +
-                             ": следующее изменение списка карт сохранит и его.";
+    std::string text = "\r";
+    text += WriteCause(why) + " Изменение осталось в списке.\r" + WriteRemedy(why) +
+            ": следующее изменение списка карт сохранит и его.";
     ShowMessageBox("", In1251("Изменение не записано в список карт:\r") + cataloguePath + In1251(text), "OK", "",
                    "", kWarning);
 }

@@ -18,6 +18,7 @@
 //   bench_zoomlaunch [FOLDER]      (default: a folder under /tmp, kept for reruns)
 //   BENCH_ZOOM_ROUNDS=N            rounds (default 3)
 //   BENCH_ZOOM_COUNTS=1000         only these maps (comma-separated)
+//   BENCH_ZOOM_PROGRAM=PATH        another build of the program (default: this build's)
 
 #include "benchmaps.h"
 #include "launching.h"
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
     }
     std::printf("Preparing %s ...\n", folder.c_str());
     std::fflush(stdout);
-    MakeProgramFolder(folder, counts, ZEMLEVID_PROGRAM, Pattern::NeverGrey);
+    const char* other = std::getenv("BENCH_ZOOM_PROGRAM");
+    MakeProgramFolder(folder, counts, other ? other : ZEMLEVID_PROGRAM, Pattern::NeverGrey);
     WarmCache(ImageFolder(folder));
     XServer x;
     if (!x.Ready()) {

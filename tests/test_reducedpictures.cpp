@@ -5,6 +5,7 @@
 // beside a shown one fetched ahead.
 #include "app/picture/bmpfilewriter.h"
 #include "app/picture/picturereducer.h"
+#include "app/picture/reducedmemory.h"
 #include "app/picture/reducedpictures.h"
 #include "app/picture/reducedstore.h"
 #include "platform/text1251.h"
@@ -185,6 +186,26 @@ TEST_F(ReducedPicturesTest, TheMemoryBoundGivesBackTheLeastRecentlyUsed) {
     EXPECT_TRUE(reduced.Get(a, 1).isNull());
     EXPECT_FALSE(Wait(reduced, a, 1).isNull());
     EXPECT_EQ(reduced.FilesDecoded(), 2);
+}
+
+// Memory kept by use: what is shown stays, what was only fetched ahead goes
+// first, also the picture fetched ahead just now.
+TEST(ReducedMemoryTest, PicturesFetchedAheadGoBeforeShownOnes) {
+    const QImage level(16, 16, QImage::Format_RGB32);  // 1 KB
+    const int64_t kb = level.sizeInBytes();
+    const PictureIdentity a{1, 1, 1, 1}, b{1, 2, 1, 1};
+    ReducedMemory memory;
+    memory.SetBound(kb * 5 / 2);
+    memory.Put(a, 1, level);
+    memory.Put(b, 1, level);
+    memory.Put(a, 2, level, true);
+    EXPECT_TRUE(memory.Find(a, 1) && memory.Find(b, 1)) << "a level fetched ahead pushed out a shown one";
+    EXPECT_FALSE(memory.Find(a, 2));
+    memory.SetBound(kb * 7 / 2);
+    memory.Put(a, 2, level, true);
+    memory.Put(b, 2, level);  // shown: the one fetched ahead goes
+    EXPECT_FALSE(memory.Find(a, 2));
+    EXPECT_TRUE(memory.Find(a, 1) && memory.Find(b, 1) && memory.Find(b, 2));
 }
 
 }  // namespace

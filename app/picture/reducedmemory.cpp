@@ -8,7 +8,7 @@ ReducedMemory::Entry* ReducedMemory::Find(const PictureIdentity& identity, int l
     return found == kept_.end() ? nullptr : &found->second;
 }
 
-void ReducedMemory::Put(const PictureIdentity& identity, int level, QImage picture) {
+void ReducedMemory::Put(const PictureIdentity& identity, int level, QImage picture, bool ahead) {
     const Key key{identity, level};
     if (const auto found = kept_.find(key); found != kept_.end()) {
         bytes_ -= found->second.Picture.sizeInBytes();
@@ -17,8 +17,8 @@ void ReducedMemory::Put(const PictureIdentity& identity, int level, QImage pictu
     }
     if (picture.isNull()) return;
     bytes_ += picture.sizeInBytes();
-    kept_.emplace(key, Entry{std::move(picture), ++clock_});
-    GiveBack(key);
+    kept_.emplace(key, Entry{std::move(picture), ahead ? 0 : ++clock_});
+    GiveBack(ahead ? Key{{}, -1} : key);
 }
 
 void ReducedMemory::SetBound(int64_t bytes) {

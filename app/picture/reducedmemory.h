@@ -26,8 +26,10 @@ public:
     // How many entries went so far (given back or replaced).
     uint64_t Removals() const { return removals_; }
     // Keeps the picture (replacing one kept under the key), then gives back
-    // down to the bound; the picture just put stays, however large.
-    void Put(const PictureIdentity& identity, int level, QImage picture);
+    // down to the bound; the picture just put stays, however large. A
+    // picture fetched ahead, which nobody shows yet, counts as the least
+    // recently used: it goes first, itself included.
+    void Put(const PictureIdentity& identity, int level, QImage picture, bool ahead = false);
     void SetBound(int64_t bytes);
     int64_t Bytes() const { return bytes_; }
 

@@ -61,7 +61,13 @@ QImage ReducedPictures::Get(PathKey key, int level) {
                 state.Asked |= kLookBit;
                 Batch(Ask{state.Path, 0, false, {}});
             }
-            AskNeighbours(state, level);
+            if (!(state.NearAsked & (uint64_t(1) << level))) {
+                // Asked once the paint is done: this runs for every tile of it.
+                state.NearAsked |= uint64_t(1) << level;
+                if (nearQueue_.empty())
+                    QMetaObject::invokeMethod(receiver_.get(), [this] { AskNeighbours(); }, Qt::QueuedConnection);
+                nearQueue_.emplace_back(key, level);
+            }
             return entry->Picture;
         }
     }
@@ -72,17 +78,18 @@ QImage ReducedPictures::Get(PathKey key, int level) {
     return {};
 }
 
-void ReducedPictures::AskNeighbours(PathState& state, int level) {
-    const uint64_t bit = uint64_t(1) << level;
-    if (state.NearAsked & bit) return;
-    state.NearAsked |= bit;
-    uint64_t& asked = neighboursAsked_[state.Identity];
-    for (const int near : {level - 1, level + 1}) {
-        if (near < 1 || near > kDeepestLevel) continue;
-        const uint64_t nearBit = uint64_t(1) << near;
-        if ((asked & nearBit) || memory_.Find(state.Identity, near)) continue;
-        asked |= nearBit;
-        Batch(Ask{state.Path, near, true, state.Identity});
+void ReducedPictures::AskNeighbours() {
+    for (const auto& [key, level] : std::exchange(nearQueue_, {})) {
+        const PathState& state = paths_[key];
+        if (!state.Known) continue;
+        uint64_t& asked = neighboursAsked_[state.Identity];
+        for (const int near : {level - 1, level + 1}) {
+            if (near < 1 || near > kDeepestLevel) continue;
+            const uint64_t nearBit = uint64_t(1) << near;
+            if ((asked & nearBit) || memory_.Find(state.Identity, near)) continue;
+            asked |= nearBit;
+            Batch(Ask{state.Path, near, true, state.Identity});
+        }
     }
 }
 
@@ -105,6 +112,7 @@ void ReducedPictures::CancelPending() {
     batch_.clear();
     for (PathState& state : paths_) state.Asked = state.NearAsked = 0;
     neighboursAsked_.clear();
+    nearQueue_.clear();
     work_->Cancel();
 }
 
@@ -147,14 +155,16 @@ void ReducedPictures::Deliver() {
     // Levels only fetched beside the shown ones are no news for the view.
     bool wanted = false;
     for (ReducedDone::Answer& answer : done.Answers) {
-        memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture));
         const uint64_t bit = uint64_t(1) << answer.Level;
+        bool asked = false;
         if (const auto paths = pathsOf_.find(answer.Identity); paths != pathsOf_.end())
             for (const PathKey key : paths->second)
                 if (PathState& state = paths_[key]; state.Identity == answer.Identity) {
-                    wanted |= (state.Asked & bit) != 0;
+                    asked |= (state.Asked & bit) != 0;
                     state.Asked &= ~bit;
                 }
+        memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture), !asked);
+        wanted |= asked;
     }
     for (const std::string& path : done.Failed) {
         PathState& state = paths_[Key(path)];

@@ -107,7 +107,7 @@ private:
     };
 
     void Batch(Ask ask);
-    void AskNeighbours(PathState& state, int level);
+    void AskNeighbours();
 
     std::shared_ptr<ReducedWork> work_;
     std::unique_ptr<QObject> receiver_;  // queued deliveries go with it
@@ -117,7 +117,9 @@ private:
     std::unordered_map<std::string, PathKey> keys_;
     // The paths of each file, to clear what they asked when its levels come.
     std::unordered_map<PictureIdentity, std::vector<PathKey>, PictureIdentityHash> pathsOf_;
-    // Neighbouring levels asked, by file: the paths of one file ask once.
+    // Levels shown whose neighbours are to be asked for, and the
+    // neighbouring levels asked, by file: the paths of one file ask once.
+    std::vector<std::pair<PathKey, int>> nearQueue_;
     std::unordered_map<PictureIdentity, uint64_t, PictureIdentityHash> neighboursAsked_;
     std::vector<Ask> batch_;
     QTimer* periodTimer_ = nullptr;

@@ -260,7 +260,11 @@ void ReducedWork::Decode(const PictureIdentity& identity, const std::string& pat
     if (levels.empty()) {
         done_.Failed.insert(done_.Failed.end(), decoding.Paths.begin(), decoding.Paths.end());
     } else {
-        for (uint64_t bits = decoding.Levels; bits; bits &= bits - 1) {
+        // The levels beside those asked come along: made already, and the
+        // next step of the zoom wants them.
+        const uint64_t near = (decoding.Levels | decoding.Levels << 1 | decoding.Levels >> 1) & ~uint64_t(1) &
+                              ~(uint64_t(1) << 63);
+        for (uint64_t bits = near; bits; bits &= bits - 1) {
             const int level = __builtin_ctzll(bits);
             done_.Answers.push_back({identity, level, levels[size_t(std::min<int>(level, int(levels.size()))) - 1]});
         }
