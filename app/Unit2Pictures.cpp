@@ -11,7 +11,6 @@
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
 #include "platform/text1251.h"
-#include "platform/x11desktop.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -49,7 +48,6 @@ void TForm2::Button21Click() {
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
-    if (X11Desktop::Available()) X11Desktop::ShowIfIconic(Form3->winId());
 }
 
 void TForm2::Button22Click() { OutlineTile(SelectedIndex(ListBox1)); }

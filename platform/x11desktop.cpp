@@ -150,17 +150,6 @@ void AskMoveOnly(WId window) {
     xcb_flush(connection);
 }
 
-void ShowIfIconic(WId window) {
-    xcb_connection_t* connection = Connection();
-    if (!connection || !window) return;
-    constexpr uint32_t kIconicState = 3;
-    const xcb_atom_t wmState = Atom(connection, "WM_STATE");
-    const std::vector<uint32_t> state = Property32(connection, xcb_window_t(window), wmState, wmState, 2);
-    if (state.empty() || state[0] != kIconicState) return;
-    xcb_map_window(connection, xcb_window_t(window));
-    xcb_flush(connection);
-}
-
 void Sync() {
     xcb_connection_t* connection = Connection();
     if (!connection) return;

@@ -38,11 +38,6 @@ bool WaitViewable(WId window, int timeoutMs);
 // Qt itself can only ask for all functions or for some buttons.
 void AskMoveOnly(WId window);
 
-// Shows window again when the window manager holds it minimised (WM_STATE
-// iconic), by the map request the window-manager conventions ask for, also
-// when Qt has not heard of the minimising yet.
-void ShowIfIconic(WId window);
-
 // Returns once the server has carried out every request sent so far: what was
 // drawn is then on the screen.
 void Sync();

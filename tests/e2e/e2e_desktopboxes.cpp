@@ -199,6 +199,9 @@ TEST_F(UnderAWindowManager, CutterButtonBringsBackAMinimisedCutter) {
 
     ASSERT_TRUE(Minimise(cutter));
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(cutter); })) << "the cutter could not be minimised";
+    // The manager hands the focus on after the minimising; a click that
+    // meets it still grabbing buttons for that is lost on the way.
+    ASSERT_TRUE(ManagerCaughtUp());
     ClickEditor(Editor::PictureCutter);
     EXPECT_TRUE(WaitUntil([&] { return Viewable(cutter); })) << "the cutter stayed minimised";
     EXPECT_EQ(SettledOuter(cutter), QRect(192, 124, 928, 480));
