@@ -59,7 +59,7 @@ QImage ReducedPictures::Get(PathKey key, int level) {
             // Shown as it is now; changed, it comes again.
             if (state.Checked != period_ && !(state.Asked & kLookBit)) {
                 state.Asked |= kLookBit;
-                Batch(Ask{state.Path, 0, false, {}});
+                Batch(Ask{key, 0, false, {}});
             }
             if (!(state.NearAsked & (uint64_t(1) << level))) {
                 // Asked once the paint is done: this runs for every tile of it.
@@ -74,7 +74,7 @@ QImage ReducedPictures::Get(PathKey key, int level) {
     const uint64_t bit = uint64_t(1) << level;
     if (state.Unreadable || (state.Asked & bit)) return {};
     state.Asked |= bit;
-    Batch(Ask{state.Path, level, state.Known, state.Identity});
+    Batch(Ask{key, level, state.Known, state.Identity});
     return {};
 }
 
@@ -88,7 +88,7 @@ void ReducedPictures::AskNeighbours() {
             const uint64_t nearBit = uint64_t(1) << near;
             if ((asked & nearBit) || memory_.Find(state.Identity, near)) continue;
             asked |= nearBit;
-            Batch(Ask{state.Path, near, true, state.Identity});
+            Batch(Ask{key, near, true, state.Identity});
         }
     }
 }
@@ -101,9 +101,9 @@ void ReducedPictures::Batch(Ask ask) {
 void ReducedPictures::Flush() {
     std::vector<ReducedAsk> asks;
     asks.reserve(batch_.size());
-    for (Ask& ask : batch_)
-        asks.push_back(ReducedAsk{std::move(ask.Path), ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
-                                  ask.Identity});
+    for (const Ask& ask : batch_)
+        asks.push_back(ReducedAsk{paths_[ask.Key].Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
+                                  ask.Identity, ask.Key});
     batch_.clear();
     work_->Ask(std::move(asks));
 }
@@ -139,8 +139,7 @@ void ReducedPictures::Deliver() {
     lastDelivery_ = now;
     ReducedDone done = work_->TakeDone();
     bool changed = false;
-    for (auto& [path, identity] : done.Identified) {
-        const PathKey key = Key(path);
+    for (const auto& [key, identity] : done.Identified) {
         PathState& state = paths_[key];
         state.Checked = period_;
         state.Asked &= ~kLookBit;
@@ -166,13 +165,13 @@ void ReducedPictures::Deliver() {
         memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture), !asked);
         wanted |= asked;
     }
-    for (const std::string& path : done.Failed) {
-        PathState& state = paths_[Key(path)];
+    for (const PathKey key : done.Failed) {
+        PathState& state = paths_[key];
         state.Asked = 0;
         state.Unreadable = true;
         state.Known = false;  // what memory holds of it is not the file any more
         state.Shown = nullptr;
     }
-    for (const std::string& path : done.Failed) emit Unreadable(path);
+    for (const PathKey key : done.Failed) emit Unreadable(paths_[key].Path);
     if (changed || wanted || !done.Failed.empty()) emit Arrived();
 }

@@ -99,8 +99,10 @@ private:
         int ShownLevel = 0;
         uint64_t ShownRemovals = 0;
     };
+    // By key: the path's text is copied for the work only when the batch
+    // goes, after the paint that asked.
     struct Ask {
-        std::string Path;
+        PathKey Key;
         int Level;
         bool Known;
         PictureIdentity Identity;

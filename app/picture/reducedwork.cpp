@@ -93,23 +93,23 @@ void ReducedWork::Gather(Looking& looking) {
     // One entry a file: its levels and every path naming it.
     std::unordered_map<PictureIdentity, size_t, PictureIdentityHash> index;
     Read read{looking.Generation, {}, {}};
-    std::vector<std::pair<std::string, PictureIdentity>> identified;
-    std::vector<std::string> failed;
+    std::vector<std::pair<ReducedPathKey, PictureIdentity>> identified;
+    std::vector<ReducedPathKey> failed;
     for (size_t i = 0; i < looking.Asks.size(); ++i) {
         ReducedAsk& ask = looking.Asks[i];
         if (looking.Outcome[i] == kFailed) {
-            failed.push_back(std::move(ask.Path));
+            failed.push_back(ask.Key);
             continue;
         }
-        if (looking.Outcome[i] == kIdentified) identified.emplace_back(ask.Path, ask.Identity);
+        if (looking.Outcome[i] == kIdentified) identified.emplace_back(ask.Key, ask.Identity);
         const auto [at, added] = index.emplace(ask.Identity, read.Asks.size());
         if (added) {
-            read.Asks.push_back(ReducedAsk{ask.Path, ask.Levels, true, ask.Identity});
-            read.Paths.emplace_back();
+            read.Asks.push_back(ReducedAsk{std::move(ask.Path), ask.Levels, true, ask.Identity, ask.Key});
+            read.Keys.emplace_back();
         } else {
             read.Asks[at->second].Levels |= ask.Levels;
         }
-        read.Paths[at->second].push_back(std::move(ask.Path));
+        read.Keys[at->second].push_back(ask.Key);
     }
     std::lock_guard lock(mutex_);
     if (stopped_) return;
@@ -196,8 +196,7 @@ void ReducedWork::ReadStored(Read& read) {
             decodeQueue_.push_back(ask.Identity);
         }
         decoding.Levels |= ask.Levels;
-        decoding.Paths.insert(decoding.Paths.end(), std::make_move_iterator(read.Paths[i].begin()),
-                              std::make_move_iterator(read.Paths[i].end()));
+        decoding.Keys.insert(decoding.Keys.end(), read.Keys[i].begin(), read.Keys[i].end());
     }
     StartDecoders();
 }
@@ -258,7 +257,7 @@ void ReducedWork::Decode(const PictureIdentity& identity, const std::string& pat
     }
     if (stopped_) return;
     if (levels.empty()) {
-        done_.Failed.insert(done_.Failed.end(), decoding.Paths.begin(), decoding.Paths.end());
+        done_.Failed.insert(done_.Failed.end(), decoding.Keys.begin(), decoding.Keys.end());
     } else {
         // The levels beside those asked come along: made already, and the
         // next step of the zoom wants them.

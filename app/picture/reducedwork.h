@@ -29,22 +29,27 @@
 #include <utility>
 #include <vector>
 
+// Paths go by the owner's key for them: what comes back names the key, so
+// the owner finds the path again without hashing its text.
+using ReducedPathKey = uint32_t;
+
 struct ReducedAsk {
     std::string Path;
     uint64_t Levels = 0;  // bit k: level k
     bool Known = false;   // Identity is the path's file already
     PictureIdentity Identity;
+    ReducedPathKey Key = 0;
 };
 
 struct ReducedDone {
-    std::vector<std::pair<std::string, PictureIdentity>> Identified;
+    std::vector<std::pair<ReducedPathKey, PictureIdentity>> Identified;
     struct Answer {
         PictureIdentity Identity;
         int Level;
         QImage Picture;
     };
     std::vector<Answer> Answers;
-    std::vector<std::string> Failed;  // paths whose file gives no picture
+    std::vector<ReducedPathKey> Failed;  // paths whose file gives no picture
 };
 
 class ReducedWork : public std::enable_shared_from_this<ReducedWork> {
@@ -67,14 +72,14 @@ public:
 private:
     struct Decoding {
         std::string Path;
-        std::vector<std::string> Paths;  // every path asking, told when it fails
+        std::vector<ReducedPathKey> Keys;  // every path asking, told when it fails
         uint64_t Levels = 0;
         bool Started = false;
     };
     struct Read {
         uint64_t Generation;
         std::vector<ReducedAsk> Asks;  // one a file, all its paths in Decoding's form
-        std::vector<std::vector<std::string>> Paths;
+        std::vector<std::vector<ReducedPathKey>> Keys;
     };
 
     struct Looking;

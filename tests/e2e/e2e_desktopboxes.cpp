@@ -9,6 +9,7 @@
 #include "polling.h"
 #include "tools.h"
 
+#include <QRegularExpression>
 #include <iostream>
 #include <optional>
 
@@ -89,6 +90,15 @@ protected:
         return testing::AssertionFailure() << "the window manager stopped answering";
     }
 
+    // Whether the frame the manager put around window is on the screen.
+    bool FrameViewable(WindowId window) const {
+        const QString tree = QString::fromUtf8(
+            RunTool("xwininfo", {"-children", "-id", QString::number(window)}, screen_->Display()).Out);
+        const QRegularExpressionMatch parent = QRegularExpression("Parent window id: (0x[0-9a-f]+)").match(tree);
+        if (!parent.hasMatch()) return false;
+        const ToolOutput frame = RunTool("xwininfo", {"-id", parent.captured(1)}, screen_->Display());
+        return QString::fromUtf8(frame.Out).contains("IsViewable");
+    }
     bool Viewable(WindowId window) const {
         const std::optional<WindowPlace> place = desktop_->Place(window);
         return place && place->Viewable;
@@ -199,9 +209,9 @@ TEST_F(UnderAWindowManager, CutterButtonBringsBackAMinimisedCutter) {
 
     ASSERT_TRUE(Minimise(cutter));
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(cutter); })) << "the cutter could not be minimised";
-    // The manager hands the focus on after the minimising; a click that
-    // meets it still grabbing buttons for that is lost on the way.
-    ASSERT_TRUE(ManagerCaughtUp());
+    // The manager shrinks the frame away for a moment after the window went;
+    // a click meanwhile is the manager's, and lost for the program.
+    ASSERT_TRUE(WaitUntil([&] { return !FrameViewable(cutter); })) << "the cutter's frame stayed";
     ClickEditor(Editor::PictureCutter);
     EXPECT_TRUE(WaitUntil([&] { return Viewable(cutter); })) << "the cutter stayed minimised";
     EXPECT_EQ(SettledOuter(cutter), QRect(192, 124, 928, 480));
