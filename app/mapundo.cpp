@@ -54,24 +54,17 @@ void MapUndo::Clear() {
     ++generation_;
 }
 
-bool MapUndo::Undo(MapEditTarget& target) {
-    if (undo_.empty()) return false;
-    runKey_ = -1;
-    MapStep step = std::move(undo_.back());
-    undo_.pop_back();
-    const unsigned generation = generation_;
-    Apply(step, false, target);
-    if (generation == generation_) redo_.push_back(std::move(step));
-    return true;
-}
+bool MapUndo::Undo(MapEditTarget& target) { return Move(undo_, redo_, false, target); }
 
-bool MapUndo::Redo(MapEditTarget& target) {
-    if (redo_.empty()) return false;
+bool MapUndo::Redo(MapEditTarget& target) { return Move(redo_, undo_, true, target); }
+
+bool MapUndo::Move(std::vector<MapStep>& from, std::vector<MapStep>& to, bool forward, MapEditTarget& target) {
+    if (from.empty()) return false;
     runKey_ = -1;
-    MapStep step = std::move(redo_.back());
-    redo_.pop_back();
+    MapStep step = std::move(from.back());
+    from.pop_back();
     const unsigned generation = generation_;
-    Apply(step, true, target);
-    if (generation == generation_) undo_.push_back(std::move(step));
+    Apply(step, forward, target);
+    if (generation == generation_) to.push_back(std::move(step));
     return true;
 }

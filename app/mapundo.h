@@ -63,6 +63,10 @@ public:
     bool Redo(MapEditTarget& target);
 
 private:
+    // Takes the last step of from, applies it (forward: as done, else taken
+    // back) and keeps it on to, unless applying it opened the map anew.
+    bool Move(std::vector<MapStep>& from, std::vector<MapStep>& to, bool forward, MapEditTarget& target);
+
     std::vector<MapStep> undo_;
     std::vector<MapStep> redo_;
     int runKey_ = -1;

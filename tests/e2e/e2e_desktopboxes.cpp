@@ -21,14 +21,6 @@ constexpr QSize kScreen{1280, 1024};
 // start-up in the standard error box.
 const QString kBadLine = QStringLiteral("озеро|1|-9223372036854775809");
 
-struct ScreenKind {
-    const char* Name;
-    bool WindowManager;
-};
-
-void PrintTo(const ScreenKind& kind, std::ostream* out) { *out << kind.Name; }
-
-const ScreenKind kScreenKinds[] = {{"Openbox", true}, {"BareX", false}};
 
 void Report(const char* what, const QRect& outer) {
     std::cout << what << ": outer " << outer.width() << " x " << outer.height() << " at " << outer.x() << ", "

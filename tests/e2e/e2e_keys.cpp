@@ -12,11 +12,6 @@ namespace {
 
 const QString kMap = QStringLiteral("Карта мира");
 
-struct ScreenKind {
-    const char* Name;
-    bool WindowManager;
-};
-
 class KeysFlow : public E2eFlow, public ::testing::WithParamInterface<ScreenKind> {
 protected:
     VirtualScreen::Options ScreenOptions() const override {
@@ -107,7 +102,6 @@ TEST_P(KeysFlow, ZoomOutDragZoomInUndoRedoAndSave) {
                                        QStringLiteral("море|2000|1500")})));
 }
 
-const ScreenKind kScreenKinds[] = {{"Openbox", true}, {"BareX", false}};
 INSTANTIATE_TEST_SUITE_P(Screens, KeysFlow, ::testing::ValuesIn(kScreenKinds),
                          [](const auto& info) { return std::string(info.param.Name); });
 

@@ -75,6 +75,15 @@ protected:
     WindowId mapView_ = 0;
 };
 
+// The two screens a flow that must hold on both runs on: a window manager
+// drawing frames, and a bare X server.
+struct ScreenKind {
+    const char* Name;
+    bool WindowManager;
+};
+inline constexpr ScreenKind kScreenKinds[] = {{"Openbox", true}, {"BareX", false}};
+inline void PrintTo(const ScreenKind& kind, std::ostream* out) { *out << kind.Name; }
+
 // Rectangles in failure messages as x, y, width x height.
 void PrintTo(const QRect& rect, std::ostream* out);
 
