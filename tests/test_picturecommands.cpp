@@ -331,6 +331,12 @@ TEST_F(PictureCommands, OutlineEveryPictureAlsoAddedAndPutBack) {
     ASSERT_EQ(Form2->MapLines.size(), 3u);
     Form2->Button23->click();
     for (const PictureTile* tile : Form2->Tiles) ExpectFramed(tile, kBlue);
+    // Reduced, the view draws each frame round the picture's place.
+    ASSERT_TRUE(ShowMapWindow(400, 300));
+    Form1->SetZoom(0.5, QPoint(0, 0));
+    const QImage shown = Form1->viewport()->grab().toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(5, 0), QPoint(10, 0)})
+        EXPECT_EQ(shown.pixel(corner), kRed) << corner.x();
 }
 
 TEST_F(PictureCommands, PalettePictureIsFramedInRed) {
