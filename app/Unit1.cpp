@@ -60,8 +60,6 @@ TForm1::TForm1(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setFrameShape(QFrame::NoFrame);
-    // The pictures' hints show whichever of the program's windows is active.
-    setAttribute(Qt::WA_AlwaysShowToolTips);
     viewport()->setBackgroundRole(QPalette::Window);
     // Both bars track: the view follows the thumb while it is dragged.
     horizontalScrollBar()->setTracking(true);
