@@ -124,6 +124,7 @@ void TForm1::DestroyTile(PictureTile* tile) {
     const auto found = std::find_if(tiles_.begin(), tiles_.end(), [tile](const auto& t) { return t.get() == tile; });
     if (found == tiles_.end()) return;
     pixels_->Forget(tile);
+    if (onTop_ == tile) onTop_ = nullptr;
     tiles_.erase(found);
     gridStale_ = true;
     if (tiles_.empty())
@@ -135,6 +136,7 @@ void TForm1::DestroyTile(PictureTile* tile) {
 void TForm1::DestroyAllTiles() {
     pixels_->ForgetAll();
     reduced_->CancelPending();
+    onTop_ = nullptr;
     tiles_.clear();
     gridStale_ = true;
     // A new map starts at 100 %.
@@ -581,7 +583,18 @@ std::vector<uint32_t> TForm1::IndexesMeeting(int64_t left, int64_t top, int64_t 
             continue;
         meeting.push_back(index);
     }
+    if (onTop_) {
+        const auto raised =
+            std::find_if(meeting.begin(), meeting.end(), [this](uint32_t index) { return tiles_[index].get() == onTop_; });
+        if (raised != meeting.end()) std::rotate(raised, raised + 1, meeting.end());
+    }
     return meeting;
+}
+
+void TForm1::DrawOnTop(const PictureTile* tile) {
+    if (onTop_ == tile) return;
+    onTop_ = tile;
+    viewport()->update();
 }
 
 void TForm1::SetPixelCacheBound(int64_t bytes) { pixels_->SetBound(bytes); }

@@ -57,6 +57,11 @@ public:
     // Moving tiles adjusts the scroll range when the event ends; this does it now.
     void UpdateScrollRange();
 
+    // Paints tile above every other until called again (null: none), the
+    // order of the tiles unchanged: a dragged picture must not vanish under
+    // its neighbours while it is being lined up.
+    void DrawOnTop(const PictureTile* tile);
+
     // The topmost tile that has a picture under a point of the visible part
     // (view pixels, at any zoom).
     PictureTile* TileAt(QPoint clientPoint) const;
@@ -132,6 +137,7 @@ private:
     // Filed by position for painting; made again at the next paint after a change.
     TileGrid grid_;
     bool gridStale_ = true;
+    const PictureTile* onTop_ = nullptr;
     bool rangeUpdatePosted_ = false;
     // Between a left press on the view and its release.
     bool leftDown_ = false;

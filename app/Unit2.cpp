@@ -54,6 +54,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     // for moving only.
     if (X11Desktop::Available()) X11Desktop::AskMoveOnly(winId());
     setWindowTitle(QStringLiteral("Редактор карт"));
+    // The buttons say what they do also while the map view is the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     move(192, 124);
     setFixedSize(307, 343);
     CreateControls();

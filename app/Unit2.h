@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
     // save since ours is asked about; the answer may open the map again.
     enum class MapSave { Saved, NotSaved, Reopened };
     MapSave SaveMapOrSay();
+    // The map file's lines as a save writes them: the rows, and the lines an
+    // opening did not place in their place.
+    TextList LinesToWrite() const;
     // A save of the map was refused or not done: the file lacks a change.
     bool MapWriteOwed = false;
     // Pictures read ahead by the opening in progress (what it holds may be
@@ -150,13 +154,18 @@ public:
     void UndoChange();
     void RedoChange();
     // Whether saving would store something the map file lacks: a picture
-    // whose coordinates changed since they were stored, or a refused save.
+    // whose coordinates changed since they were stored, or lines a refused
+    // save left unwritten that differ from what the file holds.
     bool MapChangesPending() const;
     // Marks the save button while changes are pending.
     void ShowPendingChanges();
     // Before the map is left (its view closed, another opening): asks about
     // pending changes; true to go on. A yes saves them.
     bool MayLeaveMap();
+    // A close request for the map view that a box up keeps from it: with
+    // changes pending the question comes over that box, and a save or a no
+    // runs end. Requests while the question is up are ignored.
+    void EndAfterAsking(const std::function<void()>& end);
     // Stores the coordinates of every moved picture and writes the map.
     MapSave SavePendingChanges();
     // "Перейти (открыть)" pressed: asks first, then opens.
@@ -169,6 +178,8 @@ public:
     void ShowAddedRow(const QString& item);
     // Line i with the position saving stores for its picture.
     std::string LineWithSavedPosition(int i) const;
+    // Line i (and an item that shows it) becomes LineWithSavedPosition(i).
+    void StoreSavedPosition(int i);
 
     // A double click on item row of the picture list: the map view shows
     // that picture's top-left corner.
@@ -210,3 +221,7 @@ private:
 };
 
 extern TForm2* Form2;
+
+// What a close request for the map view does while a box blocks it: ends the
+// program, after the save question when changes are pending.
+void EndOnBlockedCloseRequest();

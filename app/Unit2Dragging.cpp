@@ -42,7 +42,10 @@ void TForm2::MapViewPressed(QPoint clientPoint, QPoint globalPoint) {
     }
     if (RadioGroup1->ItemIndex() == 0) {
         // Nothing is picked up from empty map.
-        if (picked >= 0) Drag.Begin(TileDrag::Kind::Picture, picked, globalPoint);
+        if (picked >= 0) {
+            Drag.Begin(TileDrag::Kind::Picture, picked, globalPoint);
+            Form1->DrawOnTop(TileOf(picked));
+        }
     } else {
         Drag.Begin(TileDrag::Kind::Field, SelectedIndex(ListBox1), globalPoint);
     }
@@ -105,6 +108,7 @@ void TForm2::ShowDragHint(QPoint globalPoint) {
 void TForm2::EndDrag() {
     RecordDrag();
     Drag.End();
+    Form1->DrawOnTop(nullptr);
     if (DragHintWindow) DragHintWindow->hide();
 }
 

@@ -67,8 +67,20 @@ void TForm2::Button19Click() {
     const int i = SelectedIndex(ListBox1);
     const PictureTile* tile = TileOf(i);
     if (!tile) return;
-    MapLines[size_t(i)] = LineWithSavedPosition(i);
+    StoreSavedPosition(i);
     SaveMapOrSay();
+}
+
+void TForm2::StoreSavedPosition(int i) {
+    if (!TileOf(i)) return;
+    const std::string line = LineWithSavedPosition(i);
+    std::string& stored = MapLines[size_t(i)];
+    // An added picture's item shows its line as typed (an opened one only
+    // the name): it goes on showing the line, not a position left behind.
+    QListWidgetItem* item = ListBox1->item(i);
+    if (item && stored != ExtractField(stored, 1, '|') && FromQString(item->text()) == stored)
+        item->setText(ToQString(line));
+    stored = line;
 }
 
 std::string TForm2::LineWithSavedPosition(int i) const {

@@ -23,6 +23,12 @@ void TForm2::Button1Click() {
     if (SaveMapOrSay() == MapSave::Reopened) return;  // the map as the file has it now
     // The item shows the text as entered, not only its first field.
     ShowAddedRow(ToQString(text));
+    // The new picture is the one the step buttons, F5 and saving act on,
+    // and the view shows it.
+    const int row = ListBox1->count() - 1;
+    ListBox1->setCurrentRow(row);
+    ListBox1->scrollToItem(ListBox1->item(row));
+    ListBox1DblClick(row);
 }
 
 void TForm2::Button2Click() {

@@ -76,6 +76,13 @@ void TForm2::InsertRow(int i, const std::string& line, const QString& item, QPoi
     LoadTilePicture(i, line);
 }
 
+TextList TForm2::LinesToWrite() const {
+    TextList lines = MapLines;
+    if (!MapTail.empty())
+        lines.insert(lines.begin() + std::ptrdiff_t(std::min(MapTailAt, lines.size())), MapTail.begin(), MapTail.end());
+    return lines;
+}
+
 TForm2::MapSave TForm2::SaveMapOrSay() {
     // Whatever the outcome, the save button shows whether the file lags.
     struct ShowAfter {
@@ -89,9 +96,7 @@ TForm2::MapSave TForm2::SaveMapOrSay() {
         TellMapNotSaved(CurrentMapPath, MapProblem);
         return MapSave::NotSaved;
     }
-    TextList lines = MapLines;
-    if (!MapTail.empty())
-        lines.insert(lines.begin() + std::ptrdiff_t(std::min(MapTailAt, lines.size())), MapTail.begin(), MapTail.end());
+    const TextList lines = LinesToWrite();
     TextFileStamp expected = MapStamp;
     TextListWrite how = TextListWrite::Failed;
     while (!SaveTextListIfUnchanged(lines, CurrentMapPath, expected, how)) {

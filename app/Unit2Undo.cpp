@@ -7,13 +7,16 @@
 #include "app/picture/wrap32.h"
 #include "app/picturetile.h"
 #include "app/savechangesquestion.h"
+#include "lib/messagebox.h"
 #include "lib/textfields.h"
 #include "platform/application.h"
+#include "platform/guarded.h"
 #include "platform/text1251.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -96,14 +99,17 @@ void TForm2::RedoChange() {
 bool TForm2::MapChangesPending() const {
     // With no map file there is nothing to save into.
     if (CurrentMapPath.empty() || !Form1) return false;
-    if (MapWriteOwed) return true;
     for (int i = 0; size_t(i) < MapLines.size(); ++i) {
         const PictureTile* tile = TileOf(i);
         if (!tile) continue;
         const std::optional<QPoint> stored = StoredPosition(MapLines[size_t(i)]);
         if (stored && SavedPosition(tile) != *stored) return true;
     }
-    return false;
+    if (!MapWriteOwed) return false;
+    // A refused command (a delete on a read-only map, its undo) may leave
+    // the lines as the file has them: nothing to ask about then. A map not
+    // read whole is never known to match.
+    return MapUnreadable || StampOfLines(LinesToWrite()) != MapStamp;
 }
 
 void TForm2::ShowPendingChanges() { ShowPendingMark(Button19, MapChangesPending()); }
@@ -114,7 +120,7 @@ TForm2::MapSave TForm2::SavePendingChanges() {
         const PictureTile* tile = TileOf(i);
         if (!tile) continue;
         const std::optional<QPoint> stored = StoredPosition(MapLines[size_t(i)]);
-        if (stored && SavedPosition(tile) != *stored) MapLines[size_t(i)] = LineWithSavedPosition(i);
+        if (stored && SavedPosition(tile) != *stored) StoreSavedPosition(i);
     }
     return SaveMapOrSay();
 }
@@ -128,6 +134,25 @@ bool TForm2::MayLeaveMap() {
     case LeaveAnswer::Stay: return false;
     }
     return false;
+}
+
+void TForm2::EndAfterAsking(const std::function<void()>& end) {
+    // The question up already is the way out: a second request (a double
+    // click on the close box) must not end past it.
+    if (SaveQuestionUp()) return;
+    // The question, and a refusal to save, come over the box that is up.
+    BoxesOverOpenBox over;
+    if (MayLeaveMap()) end();
+}
+
+void EndOnBlockedCloseRequest() {
+    if (!Form2 || Application::EndRequested() || (!SaveQuestionUp() && !Form2->MapChangesPending())) {
+        Application::RequestEnd();
+        return;
+    }
+    // Asked from the event loop, not from inside the window system's
+    // event that brought the request.
+    QTimer::singleShot(0, Form2, [] { RunGuarded([] { Form2->EndAfterAsking(Application::RequestEnd); }); });
 }
 
 void TForm2::OpenAfterAsking() {

@@ -99,6 +99,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Вырезка картинок"));
+    // Its buttons' tooltips show while another window of the program is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     move(kDesignedFrame.topLeft());
     resize(kDesignedFrame.size());
     CreateControls();

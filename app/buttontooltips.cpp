@@ -68,7 +68,8 @@ void SetEditorToolTips(TForm2& editor) {
     editor.Button22->setToolTip(QStringLiteral("Обвести выбранную картинку красной рамкой"));
     editor.Button23->setToolTip(QStringLiteral("Обвести красной рамкой все картинки карты"));
     editor.Button19->setToolTip(
-        QStringLiteral("Записать в файл карты место выбранной картинки — Ctrl+S\n"
+        QStringLiteral("Записать в файл карты место выбранной картинки\n"
+                       "Ctrl+S — записать места всех перемещённых картинок\n"
                        "Надпись подчёркнута красным, когда есть перемещения, не записанные в файл"));
     editor.CheckBox1->setToolTip(QStringLiteral("Показывать имя картинки на карте, когда над ней стоит мышь"));
     SetStepToolTips(editor);

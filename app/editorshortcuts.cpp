@@ -45,7 +45,11 @@ void InstallEditorShortcuts(TForm2& editor, QWidget* window) {
             if (form) (form->*button)->click();
         };
     };
-    OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, click(&TForm2::Button19));
+    // Ctrl+S saves the whole map, every moved picture (the button saves the
+    // selected one).
+    OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, [form] {
+        if (form) form->SavePendingChanges();
+    });
     OnKeys(window, QKeySequence(Qt::Key_F5), Qt::WindowShortcut, click(&TForm2::Button20));
     // Delete belongs to the picture list only: elsewhere it stays a text key.
     if (editor.ListBox1->window() == window)

@@ -133,9 +133,10 @@ ChangedMapAnswer AskAboutChangedMap(const std::string& mapPath) {
     const std::string text =
         "\rПосле открытия её файл изменила другая программа.\r"
         "«Записать» — записать карту из этого окна поверх того, что записала другая программа.\r"
-        "«Открыть» — открыть карту заново; изменения, которые не записаны, пропадут.";
+        "«Открыть» — открыть карту заново; изменения, которые не записаны, пропадут.\r"
+        "«Отмена» — ничего не записывать; изменения остаются в этом окне.";
     switch (ShowMessageBox("", In1251("Карта изменена другой программой:\r") + mapPath + In1251(text),
-                           In1251("Записать"), In1251("Открыть"), "", kQuestion)) {
+                           In1251("Записать"), In1251("Открыть"), In1251("Отмена"), kQuestion)) {
     case 1: return ChangedMapAnswer::WriteOver;
     case 2: return ChangedMapAnswer::OpenAgain;
     default: return ChangedMapAnswer::Neither;

@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
     Application::SetTitle(Text1251("Землевид. Географическая карта"));
     Form1 = new TForm1;
     // Closing the main window ends the program even while a box is up, or a
-    // map naming many missing pictures would leave no way out of its boxes.
-    RouteBlockedCloseRequests(Form1, Application::RequestEnd);
+    // map naming many missing pictures would leave no way out of its boxes;
+    // unsaved moves are asked about first.
+    RouteBlockedCloseRequests(Form1, EndOnBlockedCloseRequest);
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form1->show();

@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint8_t kQuestion = 3;
 
+bool g_questionUp = false;
+
 // The library's boxes ignore Esc, having no cancel button; this one has
 // «Отмена», so Esc means it while the box is up.
 class EscCancels : public QObject {
@@ -60,6 +62,10 @@ private:
 
 LeaveAnswer AskToSaveMapChanges(const std::string& mapName1251) {
     EscCancels esc;
+    struct Up {
+        Up() { g_questionUp = true; }
+        ~Up() { g_questionUp = false; }
+    } up;
     const std::string text = Text1251("Сохранить координаты карты «") + mapName1251 + Text1251("»?");
     switch (ShowMessageBox("", text, Text1251("Да"), Text1251("Нет"), Text1251("Отмена"), kQuestion)) {
     case 1: return LeaveAnswer::Save;
@@ -67,6 +73,8 @@ LeaveAnswer AskToSaveMapChanges(const std::string& mapName1251) {
     default: return LeaveAnswer::Stay;
     }
 }
+
+bool SaveQuestionUp() { return g_questionUp; }
 
 void AskBeforeClosing(QWidget* window, QObject* owner, std::function<bool()> mayClose) {
     new CloseAsker(window, owner, std::move(mayClose));

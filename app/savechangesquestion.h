@@ -10,6 +10,8 @@ enum class LeaveAnswer { Save, DontSave, Stay };
 // Asks with the library's message box, the application title as caption;
 // Enter answers yes, Esc and the box's close button stay.
 LeaveAnswer AskToSaveMapChanges(const std::string& mapName1251);
+// Whether that question is on the screen now.
+bool SaveQuestionUp();
 
 class QObject;
 class QWidget;

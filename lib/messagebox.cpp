@@ -82,6 +82,7 @@ private:
 
 // The one open box; a second call while it is up gets 3 at once.
 MessageBoxWindow* g_openBox = nullptr;
+int g_boxesOverOpenBox = 0;
 
 MessageBoxSink& Sink() {
     static MessageBoxSink sink;
@@ -104,16 +105,18 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
                        const std::string& button2, const std::string& button3, uint8_t kind) {
     std::array<std::string, 3> captions = {button1, button2, button3};
     CloseUpCaptions(captions[0], captions[1], captions[2]);
-    if (g_openBox) return 3;
+    if (g_openBox && g_boxesOverOpenBox == 0) return 3;
     // The program is ending: no box may hold it up any more.
     if (Application::EndRequested()) return 3;
     if (Sink()) return Sink()(caption.empty() ? Application::Title() : caption, text, kind);
 
     auto box = std::make_unique<MessageBoxWindow>();
+    // A box shown over another gives the place back to the one below.
+    struct RestoreOpenBox {
+        MessageBoxWindow* below;
+        ~RestoreOpenBox() { g_openBox = below; }
+    } restoreOpenBox{g_openBox};
     g_openBox = box.get();
-    struct ClearOpenBox {
-        ~ClearOpenBox() { g_openBox = nullptr; }
-    } clearOpenBox;
     box->setWindowTitle(CaptionOrTitle(caption));
 
     auto* icon = new ImageControl(box.get());
@@ -177,6 +180,9 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
 }
 
 void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
+
+BoxesOverOpenBox::BoxesOverOpenBox() { ++g_boxesOverOpenBox; }
+BoxesOverOpenBox::~BoxesOverOpenBox() { --g_boxesOverOpenBox; }
 
 uint8_t MessageOk(const std::string& caption, const std::string& text) {
     return ShowMessageBox(caption, text, "OK", "", "", 2);

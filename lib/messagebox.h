@@ -9,6 +9,17 @@
 
 uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string& button1,
                        const std::string& button2, const std::string& button3, uint8_t kind);
+// While one lives, a box asked for while another is up shows over it
+// instead of answering 3 at once: for a question that must reach the user
+// whatever box is up (unsaved moves before the program ends).
+class BoxesOverOpenBox {
+public:
+    BoxesOverOpenBox();
+    ~BoxesOverOpenBox();
+    BoxesOverOpenBox(const BoxesOverOpenBox&) = delete;
+    BoxesOverOpenBox& operator=(const BoxesOverOpenBox&) = delete;
+};
+
 uint8_t MessageOk(const std::string& caption, const std::string& text);
 uint8_t AskYesNo(const std::string& caption, const std::string& text);
 void PlainMessage(const std::string& caption, const std::string& text);

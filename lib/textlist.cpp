@@ -159,6 +159,8 @@ bool LoadTextList(TextList& list, const std::string& path, TextListRead& how, Te
     return true;
 }
 
+TextFileStamp StampOfLines(const TextList& list) { return StampOf(TextOf(list)); }
+
 bool LoadTextList(TextList& list, const std::string& path, TextListRead& how) {
     TextFileStamp stamp;
     return LoadTextList(list, path, how, stamp);

@@ -45,6 +45,8 @@ struct TextFileStamp {
     uint64_t Hash = 0;
     bool operator==(const TextFileStamp&) const = default;
 };
+// The stamp of a file that holds exactly these lines, as saving writes them.
+TextFileStamp StampOfLines(const TextList& list);
 
 // Replaces the list by the lines of the file. A missing file empties the list
 // and gives false; a file that cannot be opened (held by another program

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,55 @@ TEST_F(EditorKeys, ATextFieldKeepsItsKeys) {
     EXPECT_EQ(field->text(), before.mid(1));
     EXPECT_FALSE(boxShown);
     EXPECT_EQ(Form2->ListBox1->count(), 2);
+}
+
+// Ctrl+S stores every moved picture; the button only the selected one, and
+// its mark stays while another move is still unsaved.
+TEST_F(EditorKeys, CtrlSSavesEveryMoveTheButtonTheSelectedOne) {
+    Activate(Form2);
+    for (int row : {0, 1}) {
+        Form2->ListBox1->setCurrentRow(row);
+        Form2->StepButtons[9]->click();  // right 10
+    }
+    Form2->ListBox1->setCurrentRow(0);
+    Form2->Button19->click();
+    EXPECT_EQ(File(), "a|20|20\r\nb|30|40\r\n");
+    EXPECT_TRUE(Form2->Button19->font().underline()) << "b's move is still unsaved";
+
+    Form2->ListBox1->setCurrentRow(0);
+    Form2->StepButtons[12]->click();  // down 1
+    Activate(Form1);
+    Keys(Form1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(File(), "a|20|21\r\nb|40|40\r\n");
+    EXPECT_FALSE(Form2->Button19->font().underline());
+}
+
+// A hint shows on either window, whichever of the two is the active one.
+TEST_F(EditorKeys, TooltipsShowOnTheWindowThatIsNotActive) {
+    Form2->CheckBox1->click();  // the pictures' names on mouse-over
+    struct Case {
+        const char* Name;
+        QWidget* Active;
+        QWidget* Hovered;
+        QPoint At;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"editor_button_map_view_active", Form1, Form2->Button19, Form2->Button19->rect().center(),
+         Form2->Button19->toolTip()},
+        {"map_picture_editor_active", Form2, Form1->viewport(), QPoint(15, 25), QStringLiteral("a")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        Activate(c.Active);
+        QTest::mouseMove(c.Hovered, c.At - QPoint(1, 1));
+        QTest::mouseMove(c.Hovered, c.At);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+        EXPECT_EQ(QToolTip::text(), c.Text);
+    }
+    QToolTip::hideText();
 }
 
 TEST(ButtonTooltips, EveryButtonOfTheEditorAndTheCutterSaysWhatItDoes) {

@@ -212,6 +212,32 @@ TEST_F(MouseDragTest, TileHintsWaitWhileDragging) {
     QToolTip::hideText();
 }
 
+// River lies under lake. Dragged over it, river is drawn on top until the
+// button is let go; then lake is on top again, and the file keeps its order.
+TEST_F(MouseDragTest, TheDraggedPictureIsDrawnOnTopUntilTheDrop) {
+    Mode(0);
+    const auto colourAt = [](QPoint mapPoint, double zoom) {
+        return View()->grab().toImage().pixel(int(mapPoint.x() * zoom), int(mapPoint.y() * zoom));
+    };
+    const QPoint inLake(135, 50);
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
+        world.Open("m");
+        Form1->SetZoom(zoom, QPoint(0, 0));
+        ASSERT_EQ(QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition()), QPoint(0, 0));
+        ASSERT_EQ(colourAt(inLake, zoom), qRgb(0, 0, 255));
+        // River's left part, clear of lake, dragged 8 map pixels right.
+        PressAndDrag(QPoint(int(122 * zoom), int(42 * zoom)), int(8 * zoom), 0);
+        ASSERT_EQ(Where(0), QPoint(128, 40));
+        EXPECT_EQ(colourAt(inLake, zoom), qRgb(255, 0, 0)) << "river under lake while dragged";
+        Release();
+        EXPECT_EQ(colourAt(inLake, zoom), qRgb(0, 0, 255)) << "lake on top again after the drop";
+        Form2->SavePendingChanges();
+        EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|128|40\r\nlake|130|45\r\nforest|3000|2000\r\n");
+    }
+}
+
 TEST_F(MouseDragTest, DoubleClickInTheListShowsThePicturesCorner) {
     QListWidget* list = Form2->ListBox1;
     auto doubleClick = [list](int row) {

@@ -111,14 +111,15 @@ TEST_F(MovingTest, ScrollingBetweenMovesChangesNothingSaved) {
 
 TEST_F(MovingTest, APictureAddedWithItsPositionIsSavedAtItsNewPosition) {
     // A picture added since the opening lists its whole text; saving stores
-    // its name and the new position, which the next opening reads back.
+    // its name and the new position, which the next opening reads back, and
+    // the item shows the line saved.
     const std::string text = "lake|1|2|extra";
     Form2->MapLines.push_back(text);
     Form2->ShowLastRow(ToQString(text));
     Form2->ListBox1->setCurrentRow(3);
     Form2->MoveSelectedTile(10, 20);
     EXPECT_EQ(Save(3), "lake|11|22");
-    EXPECT_EQ(Form2->ListBox1->item(3)->text(), QString::fromStdString(text));
+    EXPECT_EQ(Form2->ListBox1->item(3)->text(), QStringLiteral("lake|11|22"));
     world.Open("m");
     ASSERT_EQ(Form2->Tiles.size(), 4u);
     EXPECT_EQ(QPoint(world.Tile(3)->Left(), world.Tile(3)->Top()), QPoint(11, 22));

@@ -160,4 +160,26 @@ TEST_F(ChangedMap, AddingThenOpeningAgainLeavesTheRowsInStep) {
     EXPECT_EQ(Form1->TileCount(), 1);
 }
 
+// The box itself offers a way back: «Отмена» writes nothing and keeps every
+// unsaved move for a later save.
+TEST_F(ChangedMap, CancelInTheBoxWritesNothingAndKeepsTheMoves) {
+    SetMessageBoxSink({});
+    OtherCopyWrites(world.MapPath("m"), {"a|1000|0", "b|0|0"});
+    QStringList buttons;
+    ModalWatch watch([&](QWidget* box) {
+        for (const char* name : {"Button1", "Button2", "Button3"})
+            if (const auto* button = box->findChild<QPushButton*>(QString::fromLatin1(name)); button && !button->isHidden())
+                buttons << button->text();
+        box->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    });
+    Form2->ListBox1->setCurrentRow(0);
+    Form2->MoveSelectedTile(7, 0);
+    MoveAndSaveB();
+    EXPECT_EQ(buttons, (QStringList{"Записать", "Открыть", "Отмена"}));
+    EXPECT_EQ(Stored(world.MapPath("m")), (TextList{"a|1000|0", "b|0|0"}));
+    EXPECT_EQ(Form2->MapLines, (TextList{"a|0|0", "b|300|1000"}));
+    EXPECT_TRUE(Form2->MapChangesPending());
+    EXPECT_EQ(Form2->SavedPosition(world.Tile(0)), QPoint(7, 0));
+}
+
 }  // namespace

@@ -105,7 +105,8 @@ TEST_F(PictureCommands, AddedTextBecomesLineItemAndTile) {
         EXPECT_EQ(QPoint(tile->Left(), tile->Top()), c.Place);
         EXPECT_EQ(QSize(tile->Width(), tile->Height()), c.Size);
         EXPECT_EQ(tile->Hint(), c.Hint);
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), 0);
+        // The new picture is the selected one.
+        EXPECT_EQ(SelectedIndex(Form2->ListBox1), Form2->ListBox1->count() - 1);
     }
     EXPECT_EQ(Form1->TileCount(), 4);
 
@@ -273,6 +274,69 @@ TEST_F(PictureCommands, OutlineEveryPicture) {
     StartWith({});
     Form2->Button23->click();  // an empty map: nothing to do
     EXPECT_EQ(Form1->TileCount(), 0);
+}
+
+// The added picture is what the next command acts on, and the view shows it
+// wherever it lies.
+TEST_F(PictureCommands, AnAddedPictureIsSelectedAndBroughtIntoView) {
+    StartWith({"a|5|5"});
+    ASSERT_TRUE(ShowMapWindow(400, 300));
+    Select(0);
+    AnswerPrompt("b|3000|2000");
+    Form2->Button1->click();
+    ASSERT_EQ(SelectedIndex(Form2->ListBox1), 1);
+    const PictureTile* added = Form2->Tiles.at(1);
+    EXPECT_TRUE(QRect(QPoint(0, 0), Form1->viewport()->size()).contains(QPoint(added->Left(), added->Top())))
+        << added->Left() << "," << added->Top();
+    // The step buttons move it, not the picture selected before.
+    Form2->StepButtons[8]->click();  // right 1
+    EXPECT_EQ(Form2->SavedPosition(added), QPoint(3001, 2000));
+    EXPECT_EQ(Form2->SavedPosition(Form2->Tiles.at(0)), QPoint(5, 5));
+}
+
+// An added picture's item shows its line as typed; once its position is
+// saved the item shows the saved line. An opened picture's item stays its name.
+TEST_F(PictureCommands, AfterASaveTheItemShowsTheSavedLine) {
+    const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+        {"the button", [] { Form2->Button19->click(); }},
+        {"every move", [] { Form2->SavePendingChanges(); }},
+    };
+    for (const auto& [how, save] : saves) {
+        SCOPED_TRACE(how);
+        StartWith({"a|5|5"});
+        AnswerPrompt("b|300|300");
+        Form2->Button1->click();
+        Form2->StepButtons[9]->click();  // right 10: the added picture
+        Select(0);
+        Form2->StepButtons[9]->click();
+        Select(1);
+        save();
+        EXPECT_EQ(MapFile().substr(MapFile().find("b|")), "b|310|300\r\n");
+        EXPECT_EQ(ListItems(), (QStringList{"a", "b|310|300"}));
+        world.Stop();
+    }
+}
+
+// «все» frames every picture of the map, also one just added and one whose
+// deletion was taken back.
+TEST_F(PictureCommands, OutlineEveryPictureAlsoAddedAndPutBack) {
+    StartWith({"a|0|0", "b|10|0"});
+    AnswerPrompt("c|20|0");
+    Form2->Button1->click();
+    Select(1);
+    AnswerBox(1);  // «Да»: delete b
+    Form2->Button2->click();
+    ASSERT_EQ(Form2->MapLines.size(), 2u);
+    Form2->UndoChange();
+    ASSERT_EQ(Form2->MapLines.size(), 3u);
+    Form2->Button23->click();
+    for (const PictureTile* tile : Form2->Tiles) ExpectFramed(tile, kBlue);
+    // Reduced, the view draws each frame round the picture's place.
+    ASSERT_TRUE(ShowMapWindow(400, 300));
+    Form1->SetZoom(0.5, QPoint(0, 0));
+    const QImage shown = Form1->viewport()->grab().toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(5, 0), QPoint(10, 0)})
+        EXPECT_EQ(shown.pixel(corner), kRed) << corner.x();
 }
 
 TEST_F(PictureCommands, PalettePictureIsFramedInRed) {

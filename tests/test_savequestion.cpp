@@ -168,4 +168,30 @@ TEST_F(LeavingAMap, TheOpenCommandItselfDoesNotAsk) {
     EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
 }
 
+// Commands refused on a read-only map leave the lines in memory; once they
+// match the file again (the delete taken back) there is nothing to ask.
+TEST_F(LeavingAMap, RefusedCommandsThatEndWhereTheFileIsAskNothing) {
+    ASSERT_EQ(chmod(ToUtf8(world.MapPath("m")).c_str(), 0444), 0);
+    std::vector<std::string> boxes;
+    ModalWatch watch([&](QWidget* box) {
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("Text"));
+        boxes.push_back(label ? FromQString(label->text()) : std::string());
+        box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();  // «Да» to the delete, OK to the notices
+    });
+    Form2->ListBox1->setCurrentRow(0);
+    Form2->Button2->click();
+    ASSERT_EQ(boxes.size(), 2u) << "the delete question and the refusal";
+    EXPECT_TRUE(Marked()) << "the file still has the deleted line";
+    Form2->UndoChange();
+    ASSERT_EQ(boxes.size(), 3u) << "the undo's write refused too";
+    EXPECT_FALSE(Marked());
+    EXPECT_FALSE(Form2->MapChangesPending());
+
+    Form2->ComboBox1->setEditText(QStringLiteral("other"));
+    Form2->Button26->click();
+    EXPECT_EQ(boxes.size(), 3u) << "asked to save what the file holds";
+    EXPECT_EQ(Form2->CurrentMapName, "other");
+    EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // Esc or Enter only moves to the next. Closed by its close button or a
 // taskbar's request under a window manager (openbox), by the close request a
 // window manager sends without one. On the manager's desktop the box stands above the
-// loading balloon.
+// loading balloon. With a move unsaved, a close request while a box is up
+// brings the save question once, over that box, and «Да» saves the move.
 
 #include "e2eflow.h"
 #include "polling.h"
@@ -190,6 +191,81 @@ TEST_P(ClosingTheMapView, EndsTheProgramWritingNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingTheMapView, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A move unsaved, then a close request while a box is up: the save question
+// itself (a second request right after the first) or the delete question.
+enum class BoxUp { SaveQuestion, DeleteQuestion };
+
+struct MoveCase {
+    const char* Name;
+    bool WindowManager;
+    BoxUp Up;
+};
+
+const MoveCase kMoveCases[] = {
+    {"SecondCloseOnOpenbox", true, BoxUp::SaveQuestion},
+    {"SecondCloseOnBareX", false, BoxUp::SaveQuestion},
+    {"CloseOverDeleteOnOpenbox", true, BoxUp::DeleteQuestion},
+    {"CloseOverDeleteOnBareX", false, BoxUp::DeleteQuestion},
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.Name; }
+
+class ClosingWithAMove : public E2eFlow, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    VirtualScreen::Options ScreenOptions() const override {
+        VirtualScreen::Options options;
+        options.WindowManager = GetParam().WindowManager;
+        return options;
+    }
+    // A taskbar's "Close" under the manager, the manager's own request without one.
+    testing::AssertionResult Close() const {
+        if (!SendCloseRequest(screen_->Display(), mapView_, GetParam().WindowManager))
+            return testing::AssertionFailure() << "no connection to the screen";
+        return testing::AssertionSuccess();
+    }
+};
+
+TEST_P(ClosingWithAMove, AsksOnceOverTheBoxAndYesSaves) {
+    const QString map = QStringLiteral("Карта");
+    const QImage river = PatternPicture({60, 50}, 31);
+    folder_->WriteCatalogue({map});
+    folder_->WritePicture(QStringLiteral("river"), river);
+    folder_->WriteMap(map, {QStringLiteral("river|120|40")});
+    ASSERT_TRUE(Start());
+    ClickEditor(Editor::FirstPicture);
+    ClickEditor(Editor::Right10);
+    ExpectedScene moved(MapView());
+    moved.Picture(river, {130, 40});
+    ASSERT_TRUE(WaitForScene(moved, MapView().topLeft() + QPoint(600, 300))) << "the step button did not move it";
+
+    WindowId below = 0;
+    if (GetParam().Up == BoxUp::DeleteQuestion) {
+        ClickEditor(Editor::DeletePicture);
+        below = desktop_->WaitForWindow(QStringLiteral("Хотите удалить?"), {mapView_, editor_});
+        ASSERT_NE(below, 0u) << "no delete question";
+        ASSERT_TRUE(desktop_->WaitForFocus(below));
+    }
+    ASSERT_TRUE(Close());
+    std::vector<WindowId> known = {mapView_, editor_};
+    if (below) known.push_back(below);
+    const WindowId question = desktop_->WaitForWindow(Title(), known);
+    ASSERT_NE(question, 0u) << "no save question:\n" << program_->Output().toStdString();
+    ASSERT_TRUE(desktop_->WaitForFocus(question));
+    // One more request while the question is up goes unheeded; the
+    // program takes it before the key that answers.
+    if (GetParam().Up == BoxUp::SaveQuestion) ASSERT_TRUE(Close());
+    desktop_->Key("Return");  // «Да»
+
+    const std::optional<int> exitCode = program_->WaitForExit(kWaitMs);
+    ASSERT_TRUE(exitCode) << "the program is still running or crashed:\n" << program_->Output().toStdString();
+    EXPECT_EQ(*exitCode, 0) << program_->Output().toStdString();
+    EXPECT_EQ(folder_->ReadBytes(ProgramFolder::MapFile(map)), Lines1251({QStringLiteral("river|130|40")}));
+    program_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ClosingWithAMove, ::testing::ValuesIn(kMoveCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
