@@ -7,8 +7,8 @@
 #include "app/export/mappictures.h"
 #include "app/export/outputclash.h"
 #include "app/export/picturewriter.h"
-#include "app/picture/picturepath.h"
 #include "app/mapfilepath.h"
+#include "app/picture/picturepath.h"
 #include "app/readproblem.h"
 #include "lib/textfields.h"
 #include "lib/textlist.h"
@@ -69,10 +69,7 @@ std::string WriteFailureText(const ExportFile& file, const std::string& path1251
     case Refusal::ReadOnlyFile: return "файл только для чтения";
     case Refusal::NotAFile: return OddFileText(path1251);
     case Refusal::BadName: return "такое имя файла недопустимо";
-    case Refusal::FolderMissing:
-        // A folder removed while held still answers, though nothing can be made in it.
-        return file.Error() == ENOENT || file.Error() == ENOTDIR || file.Error() == 0 ? "нет такой папки"
-                                                                                       : ErrorText(file.Error());
+    case Refusal::FolderMissing: return "нет такой папки";
     case Refusal::DiskFull: return file.Error() == EDQUOT ? ErrorText(EDQUOT) : ErrorText(ENOSPC);
     case Refusal::None:
     case Refusal::ReadOnlyFolder:
