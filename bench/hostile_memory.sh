@@ -5,6 +5,7 @@
 # peak resident size comes from /usr/bin/time.
 #
 #   bench/hostile_memory.sh EXECUTABLE DISPLAY [SECONDS]
+#   CASES="zoom" bench/hostile_memory.sh …   (some cases only)
 #
 # Cases:
 #   box    a missing picture first (its message box stays up), then 80 files
@@ -55,7 +56,7 @@ open(folder + "/Список карт.txt", "wb").write(b"a\r\n")
 PY
 }
 
-for case in box stack huge zoom; do
+for case in ${CASES:-box stack huge zoom}; do
     folder=$(mktemp -d)
     make_case "$folder" "$case"
     cp "$exe" "$folder/zemlevid"
@@ -65,11 +66,14 @@ for case in box stack huge zoom; do
     runner=$!
     cache=""
     if [ "$case" = zoom ]; then
-        sleep 3  # the map opens
-        DISPLAY=$display xdotool key --clearmodifiers ctrl+9
+        sleep 5  # the map opens
+        # No window manager need be there: a click makes the map view the
+        # active window (the editor's map name field would keep the keys).
+        view=$(DISPLAY=$display xdotool search --onlyvisible --name 'Географическая карта' | head -1)
+        DISPLAY=$display xdotool mousemove --window "$view" 400 300 click 1 sleep 0.5 key ctrl+9
         sleep "$seconds"
         cache=$(printf ' cache folder %5d MB, journal %5d MB' \
-            $(($(du -sb "$folder/cache" | cut -f1) / 1048576)) \
+            $(($( (du -sb "$folder/cache" 2> /dev/null || echo 0) | cut -f1) / 1048576)) \
             $(($(stat -c %s "$folder/cache/zemlevid/reduced.sqlite-wal" 2> /dev/null || echo 0) / 1048576)))
     else
         sleep "$seconds"

@@ -214,9 +214,9 @@ bool ReducedStore::Write(const std::vector<Picture>& pictures) {
         for (int64_t bytes = 0; to < pictures.size() && (to == from || bytes < transactionBytes_); ++to)
             for (const PackedLevel& level : pictures[to].Levels) bytes += level.Pixels.size();
         all = WriteTransaction(pictures.data() + from, pictures.data() + to) && all;
+        ShrinkJournal();
         from = to;
     }
-    ShrinkJournal();
     return all && db_;
 }
 
