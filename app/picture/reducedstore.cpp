@@ -238,7 +238,10 @@ void ReducedStore::SetTransactionBytes(int64_t bytes) {
 }
 
 void ReducedStore::ShrinkJournal() {
-    if (!db_) return;
+    // Small writes leave the journal to SQLite's own checkpoints: cutting it
+    // syncs the file, and copies writing at once would wait on each other.
+    struct stat journal {};
+    if (!db_ || ::stat((db_->Path + "-wal").c_str(), &journal) != 0 || journal.st_size <= transactionBytes_) return;
     // Everything journalled goes into the file and the journal is cut to
     // nothing; a copy reading meanwhile is not waited for (the next write
     // tries again, and the journal's size limit holds it meanwhile).
