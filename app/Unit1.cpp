@@ -210,6 +210,8 @@ void TForm1::ZoomOut() { SetZoom(MapZoom::StepOut(zoom_, WholeMapZoom()), viewpo
 
 void TForm1::ZoomActualSize() { SetZoom(1.0, viewport()->rect().center()); }
 
+void TForm1::RenewReducedPicture(const std::string& path) { reduced_->Renew(path); }
+
 void TForm1::ZoomWholeMap() {
     const MapZoom::Rect area = PicturesArea();
     const auto fitsNow = [&] {

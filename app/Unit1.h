@@ -52,6 +52,9 @@ public:
     void ZoomOut();
     void ZoomActualSize();
     void ZoomWholeMap();
+    // The reduced copies of the picture at path (a real path, 1251) are made
+    // anew: «Обновить картинку» reads a picture again whatever its file says.
+    void RenewReducedPicture(const std::string& path);
     // The zoom at which every picture that can be scrolled to fits the view.
     double WholeMapZoom() const;
     // Moving tiles adjusts the scroll range when the event ends; this does it now.

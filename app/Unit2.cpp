@@ -4,6 +4,7 @@
 #include "app/buttontooltips.h"
 #include "app/editorshortcuts.h"
 #include "app/filenotices.h"
+#include "app/mapfilepath.h"
 #include "app/placedbutton.h"
 #include "app/savechangesquestion.h"
 #include "app/windowlayout.h"
@@ -168,7 +169,7 @@ void TForm2::ConnectHandlers() {
 }
 
 void TForm2::FormCreate() {
-    CataloguePath = ProgramFolder() + kPathSeparator + Text1251("Список карт.txt");
+    CataloguePath = CatalogueFilePath();
     CatalogueLines.clear();
     TextListRead how = TextListRead::Whole;
     LoadTextList(CatalogueLines, CataloguePath, how);

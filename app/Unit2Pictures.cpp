@@ -46,6 +46,8 @@ void TForm2::Button20Click() {
     if (!TileOf(i)) return;
     // The tile keeps its place: only its picture and hint come from the line.
     LoadTilePicture(i, GetTextLine(MapLines, i));
+    // The zoomed-out view's copies too, even when the file looks unchanged.
+    if (Form1 && !TileOf(i)->Source().empty()) Form1->RenewReducedPicture(TileOf(i)->Source());
 }
 
 void TForm2::Button21Click() {

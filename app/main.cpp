@@ -21,8 +21,9 @@ static QIcon ProgramIcon() {
 }
 
 int main(int argc, char** argv) {
-    // --help and --export run without a window: no application object, so
-    // no display is needed.
+    // --help, --export and a wrong command line run without a window: no
+    // application object, so no display is needed; without a display the
+    // windows are not even tried.
     if (const std::optional<int> status = RunCommandLineWithoutWindows(argc, argv)) return *status;
     QApplication app(argc, argv);
     Application::InitialisePlatform();

@@ -1,6 +1,7 @@
 #include "app/mapfilepath.h"
 
 #include "lib/paths.h"
+#include "platform/text1251.h"
 
 #include <algorithm>
 
@@ -9,3 +10,5 @@ std::string MapFilePath(const std::string& name) {
     std::replace(relative.begin(), relative.end(), '\\', kPathSeparator);
     return ProgramFolder() + kPathSeparator + relative + ".txt";
 }
+
+std::string CatalogueFilePath() { return ProgramFolder() + kPathSeparator + Text1251("Список карт.txt"); }

@@ -1,5 +1,6 @@
 #pragma once
-// Where the map of a name is stored: "<program folder>/<name>.txt".
+// Where the map of a name is stored: "<program folder>/<name>.txt", and
+// where the catalogue of maps is.
 
 #include <string>
 
@@ -7,3 +8,6 @@
 // does, so opening and saving name the same file; '?' and '*' are letters
 // of the name (the text-list store looks for the name as written first).
 std::string MapFilePath(const std::string& name);
+
+// The catalogue of maps: "<program folder>/Список карт.txt" (1251).
+std::string CatalogueFilePath();

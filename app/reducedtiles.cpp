@@ -75,3 +75,8 @@ void ReducedTiles::Forget() {
 void ReducedTiles::CancelPending() {
     if (store_) store_->CancelPending();
 }
+
+void ReducedTiles::Renew(const std::string& path) {
+    // Only a store that was made can hold copies of it.
+    if (store_) store_->Renew(path);
+}

@@ -39,6 +39,8 @@ public:
     void Forget();
     // What was asked and not started need not come (the view moved on).
     void CancelPending();
+    // The picture file at path is read anew (ReducedPictures::Renew).
+    void Renew(const std::string& path);
 
 private:
     struct Level {

@@ -357,7 +357,15 @@ bool AtomicFileWriter::TryBegin(const std::string& path1251, OtherInPlace other)
         return Refuse(errno == EACCES || errno == EPERM ? Refusal::Failed : ReasonOf(errno));
     }
 
-    if (!CreateTemporary()) return Refuse(ReasonOf(errno));
+    if (!CreateTemporary()) {
+        const int error = errno;
+        // A folder held open after it was removed still opens, but refuses
+        // new files as if they were not permitted: it is gone, not locked.
+        struct stat folder {};
+        if (folderFd_ >= 0 && fstat(folderFd_, &folder) == 0 && folder.st_nlink == 0)
+            return Refuse(Refusal::FolderMissing);
+        return Refuse(ReasonOf(error));
+    }
     if (MaySweep(path, target_)) RemoveAbandonedTemporaries(folderFd_, temporary_);
     // The new file keeps the old one's permissions.
     struct stat old {};

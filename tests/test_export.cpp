@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -357,8 +359,8 @@ struct Bands {
 };
 void PrintTo(const Bands& b, std::ostream* out) { *out << b.Name; }
 
-// One-row bands cross a band edge at every row, and run-length pictures
-// are decoded anew for each.
+// One-row bands cross a band edge at every row, and run-length pictures,
+// with nothing kept whole, are decoded a band at a time.
 const Bands kBands[] = {{"LargeBands", {}}, {"OneRowBands", {1, 1, 0}}};
 
 class ExportTable : public ::testing::TestWithParam<std::tuple<ExportCase, Bands>> {};
@@ -552,6 +554,101 @@ TEST(ExportRefused, AFolderInTheOutputsPlace) {
     EXPECT_EQ(folder.Entries(), before);
 }
 
+// The output named as a file the export reads, by any way of naming it:
+// writing it would destroy what is being drawn.
+TEST(ExportRefused, NeverWritesOverWhatItReads) {
+    struct Clash {
+        const char* Name;
+        const char* Output;  // under the program folder
+        const char* Why;
+    };
+    const Clash clashes[] = {
+        {"APicture", "img/a.bmp", "картинка карты из строки 2"},
+        {"APictureNamedInAnotherCase", "img/b.bmp", "картинка карты из строки 3"},
+        {"APictureThroughALink", "link.bmp", "картинка карты из строки 2"},
+        {"APictureThroughAHardLink", "hard.bmp", "картинка карты из строки 3"},
+        {"APictureThatCannotBeRead", "img/junk.bmp", "картинка карты из строки 1"},
+        {"TheMap", "m.bmp", "файл самой карты"},
+        {"TheCatalogue", "Список карт.txt.png", "список карт"},
+    };
+    for (const Clash& clash : clashes) {
+        SCOPED_TRACE(clash.Name);
+        ExportFolder folder;
+        folder.AddPicture({"a.bmp", kA, Kind::Rgb24});
+        folder.AddPicture({"b.bmp", kB, Kind::Rgb24});
+        folder.AddFile("img/junk.bmp", "BM");
+        folder.AddMap("m", {"junk|9|9", "a|0|0", "B|4|4"});
+        const std::string root = folder.Root();
+        ASSERT_EQ(symlink((root + "/img/a.bmp").c_str(), (root + "/link.bmp").c_str()), 0);
+        ASSERT_EQ(link((root + "/img/b.bmp").c_str(), (root + "/hard.bmp").c_str()), 0);
+        // The map and the catalogue reached by a link with a picture's ending.
+        ASSERT_EQ(symlink((root + "/m.txt").c_str(), (root + "/m.bmp").c_str()), 0);
+        folder.AddFile("Список карт.txt", "m\r\n");
+        ASSERT_EQ(symlink((root + "/Список карт.txt").c_str(), (root + "/Список карт.txt.png").c_str()), 0);
+        const std::string output = root + "/" + clash.Output;
+        const std::string before = ReadBytes(FromUtf8(output));
+        const QStringList entries = folder.Entries();
+
+        const ExportFolder::Run run = folder.Export("m", output);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find("нельзя заменить картой"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(clash.Why), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadBytes(FromUtf8(output)), before);
+        EXPECT_EQ(folder.Entries(), entries);
+    }
+}
+
+// What stands where the picture would go is named, not guessed at.
+TEST(ExportRefused, SaysWhatStandsInTheOutputsPlace) {
+    struct InPlace {
+        const char* Name;
+        std::function<std::string(const std::string& root)> Make;  // gives the output (UTF-8)
+        const char* Why;
+    };
+    const InPlace places[] = {
+        {"ReadOnlyFile",
+         [](const std::string& root) {
+             const std::string path = root + "/out.png";
+             WriteBytes(FromUtf8(path), "old");
+             chmod(path.c_str(), 0444);
+             return path;
+         },
+         "файл только для чтения"},
+        {"Fifo",
+         [](const std::string& root) {
+             const std::string path = root + "/out.png";
+             mkfifo(path.c_str(), 0644);
+             return path;
+         },
+         "канал"},
+        {"DeviceThroughALink",
+         [](const std::string& root) {
+             const std::string path = root + "/out.png";
+             symlink("/dev/full", path.c_str());
+             return path;
+         },
+         "устройство"},
+        {"Folder",
+         [](const std::string& root) {
+             const std::string path = root + "/out.png";
+             QDir().mkdir(QString::fromStdString(path));
+             return path;
+         },
+         "папка"},
+    };
+    for (const InPlace& place : places) {
+        SCOPED_TRACE(place.Name);
+        ExportFolder folder;
+        folder.AddPicture({"a.bmp", kA, Kind::Rgb24});
+        folder.AddMap("m", {"a|0|0"});
+        const std::string output = place.Make(folder.Root());
+        const ExportFolder::Run run = folder.Export("m", output);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find(place.Why), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("занят другой копией"), std::string::npos) << run.Err;
+    }
+}
+
 // ---- The command line --------------------------------------------------------
 
 TEST(ExportCommandLine, IsReadAsTyped) {
@@ -580,6 +677,15 @@ TEST(ExportCommandLine, IsReadAsTyped) {
         {{"--export", "Европа", "e.png", "--zoom", "-50"}, Kind::Wrong, 100, "масштаб «-50»"},
         {{"--export", "Европа", "e.png", "--size", "5"}, Kind::Wrong, 100, "неизвестный параметр --size"},
         {{"--export", "", "e.png"}, Kind::Wrong, 100, "имя карты пусто"},
+        {{"-h"}, Kind::Help, 100, ""},
+        {{"-style=fusion", "--reverse", "-display", ":5"}, Kind::Windows, 100, ""},
+        {{"--bogus"}, Kind::Wrong, 100, "неизвестный параметр --bogus"},
+        {{"-reverse=1"}, Kind::Wrong, 100, "неизвестный параметр -reverse=1"},
+        {{"-platform"}, Kind::Wrong, 100, "после -platform нужно значение"},
+        {{"Европа"}, Kind::Wrong, 100, "лишний параметр Европа"},
+        {{"Европа", "--export", "e.png"}, Kind::Wrong, 100, "--export пишется первым"},
+        {{"-platform", "offscreen", "--export", "Европа", "e.png"}, Kind::Wrong, 100, "--export пишется первым"},
+        {{"-style", "fusion", "-h"}, Kind::Wrong, 100, "-h пишется первым"},
     };
     for (const Typed& typed : table) {
         std::string shown;
@@ -590,6 +696,9 @@ TEST(ExportCommandLine, IsReadAsTyped) {
         if (typed.What == Kind::Export) EXPECT_EQ(line.Export.Percent, typed.Percent);
         EXPECT_NE(line.Error.find(typed.Error), std::string::npos) << line.Error;
     }
+    const CommandLine qt = ReadCommandLine({"--platform", "offscreen:configfile=f.json", "-display", ":5"});
+    EXPECT_EQ(qt.Platform, "offscreen:configfile=f.json");
+    EXPECT_EQ(qt.Display, ":5");
 }
 
 TEST(ExportProgressLine, ShowsOnATerminalOnly) {
@@ -644,6 +753,40 @@ private:
     bool ready_ = false;
 };
 
+// What opens no window says so at once, with no display to be had.
+TEST(ExportProgram, AWrongCommandLineOrNoDisplayIsToldAndEnds) {
+    ProgramCopy program;
+    if (!program.Ready()) GTEST_SKIP() << "ZEMLEVID_PROGRAM names no executable";
+    program.Folder().AddPicture({"a.bmp", kA, Kind::Rgb24});
+    program.Folder().AddMap("Европа", {"a|0|0"});
+    const QString out = QString::fromStdString(program.Folder().Root() + "/e.png");
+    struct Typed {
+        QStringList Arguments;
+        int Status;
+        const char* Says;  // part of standard error (standard output for the usage)
+        bool Usage;
+    };
+    const Typed table[] = {
+        {{"-h"}, 0, "zemlevid --export КАРТА ФАЙЛ", true},
+        {{"--bogus"}, 2, "неизвестный параметр --bogus", true},
+        {{"Европа", "--export", out}, 2, "--export пишется первым", true},
+        {{"-platform", "offscreen", "--export", "Европа", out}, 2, "--export пишется первым", true},
+        {{}, 2, "нужен экран", false},
+        {{"-platform", "xcb"}, 2, "нужен экран", false},
+    };
+    for (const Typed& typed : table) {
+        SCOPED_TRACE(typed.Arguments.join(' ').toStdString());
+        const ProgramCopy::Result run = program.Run(typed.Arguments);
+        EXPECT_EQ(run.Status, typed.Status) << run.Err.toStdString();
+        const QString said = typed.Status == 0 ? run.Out : run.Err;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(typed.Says))) << said.toStdString();
+        EXPECT_EQ(said.contains("Использование"), typed.Usage) << said.toStdString();
+        if (typed.Status != 0) EXPECT_EQ(run.Out, "");
+        if (!typed.Usage) EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();  // one line
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
+
 TEST(ExportProgram, RunsWithoutADisplay) {
     ProgramCopy program;
     if (!program.Ready()) GTEST_SKIP() << "ZEMLEVID_PROGRAM names no executable";
@@ -664,13 +807,17 @@ TEST(ExportProgram, RunsWithoutADisplay) {
     const ProgramCopy::Result part = program.Run({"--export", "Европа", root + "/e.png", "--zoom", "200"});
     EXPECT_EQ(part.Status, 1);
     EXPECT_TRUE(part.Err.contains("строка 2: нет файла изображения")) << part.Err.toStdString();
-    EXPECT_TRUE(part.Err.contains("пропала.bmp")) << part.Err.toStdString();
+    // Named by the folder's real name, not by the handle the program holds it by.
+    EXPECT_TRUE(part.Err.contains(root + "/img/пропала.bmp")) << part.Err.toStdString();
+    EXPECT_FALSE(part.Err.contains("/proc/self/fd")) << part.Err.toStdString();
     EXPECT_EQ(Read((root + "/e.png").toStdString()).size(), QSize(10, 8));
 
     const ProgramCopy::Result wrong = program.Run({"--export", "Европа"});
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_TRUE(wrong.Err.contains("Использование")) << wrong.Err.toStdString();
-    EXPECT_EQ(program.Run({"--export", "Африка", root + "/a.png"}).Status, 2);
+    const ProgramCopy::Result missing = program.Run({"--export", "Африка", root + "/a.png"});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_TRUE(missing.Err.contains("(" + root + "/Африка.txt)")) << missing.Err.toStdString();
     EXPECT_FALSE(QFile::exists(root + "/a.png"));
 }
 

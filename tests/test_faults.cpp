@@ -9,6 +9,7 @@
 #include "app/picture/picturefile.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
+#include "platform/foldernames.h"
 #include "platform/radiogroup.h"
 #include "support/testsupport.h"
 
@@ -210,8 +211,14 @@ TEST(StoreNoPlace, PathsThatCannotHoldAFileFailWithoutMakingAnything) {
     ForceFolders(folder.File("gone"));
     ASSERT_TRUE(SaveTextList({"a"}, removed));
     ASSERT_TRUE(QDir(QString::fromStdString(ToUtf8(folder.File("gone")))).removeRecursively());
+    // Held open by the program (as its own folder is) and then removed: its
+    // stand-in still opens, but nothing can be made in it.
+    ForceFolders(folder.File("held"));
+    const std::string heldGone = HeldFolderName1251(ToUtf8(folder.File("held"))) + "/map.txt";
+    ASSERT_TRUE(SaveTextList({"a"}, heldGone));
+    ASSERT_TRUE(QDir(QString::fromStdString(ToUtf8(folder.File("held")))).removeRecursively());
 
-    for (const std::string& path : {underAFile, removed}) {
+    for (const std::string& path : {underAFile, removed, heldGone}) {
         SCOPED_TRACE(path);
         TextListWrite why = TextListWrite::Written;
         EXPECT_FALSE(SaveTextList({"new"}, path, why));

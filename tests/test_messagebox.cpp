@@ -67,7 +67,11 @@ void Click(QWidget* box, int position) { AllButtons(box)[position - 1]->click();
 
 std::string Words(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string("word") + std::to_string(i);
+    for (int i = 0; i < count; ++i) {
+        if (i) text += ' ';
+        text += "word";
+        text += std::to_string(i);
+    }
     return text;
 }
 

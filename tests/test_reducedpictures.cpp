@@ -3,7 +3,9 @@
 // run reading the disk store instead of the file, unless the file changed;
 // unreadable files told; no cache folder still delivering; the levels
 // beside a shown one fetched ahead.
+#include "app/picture/backgroundreads.h"
 #include "app/picture/bmpfilewriter.h"
+#include "app/picture/packedlevel.h"
 #include "app/picture/picturereducer.h"
 #include "app/picture/reducedmemory.h"
 #include "app/picture/reducedpictures.h"
@@ -14,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +108,88 @@ TEST_F(ReducedPicturesTest, AFileChangedWhileShownComesAgainWithItsNewPixels) {
     QSignalSpy unreadable(&reduced, &ReducedPictures::Unreadable);
     ASSERT_EQ(::unlink(ToUtf8(path).c_str()), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 1).isNull() && !unreadable.isEmpty(); }, 10000));
+}
+
+// A file rewritten in place keeping its size, by a tool that puts its
+// modification time back (cp -p, tar, unzip, rsync -t), is a new version:
+// its change time cannot be put back.
+TEST_F(ReducedPicturesTest, AFileRewrittenWithItsTimePutBackIsMadeAnew) {
+    struct Rewrite {
+        const char* Name;
+        bool TimePutBack;
+    };
+    for (const Rewrite rewrite : {Rewrite{"Plainly", false}, Rewrite{"TimePutBack", true}}) {
+        SCOPED_TRACE(rewrite.Name);
+        const QImage before = Pattern(24, 24, 11), after = Pattern(24, 24, 12);
+        const std::string path = Picture(std::string("a") + rewrite.Name, before);
+        struct stat old {};
+        ASSERT_EQ(::stat(ToUtf8(path).c_str(), &old), 0);
+        {
+            ReducedPictures reduced(Cache());
+            ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(before)[0]);
+        }
+        Picture(std::string("a") + rewrite.Name, after);
+        if (rewrite.TimePutBack) {
+            const timespec times[2] = {old.st_atim, old.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, ToUtf8(path).c_str(), times, 0), 0);
+        }
+        ReducedPictures reduced(Cache());
+        EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(after)[0]) << "the old pixels are shown";
+    }
+}
+
+// A file rewritten while the view shows it and paints nothing is seen all
+// the same, within a period of looking.
+TEST_F(ReducedPicturesTest, AFileChangedWhileNothingPaintsIsSeenOnTime) {
+    const QImage before = Pattern(20, 20, 13), after = Pattern(20, 20, 14);
+    const std::string path = Picture("a", before);
+    ReducedPictures reduced(Cache());
+    reduced.SetLookAgain(std::chrono::milliseconds(50));
+    ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(before)[0]);
+    QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+    Picture("a", after);
+    ASSERT_TRUE(arrived.wait(5000)) << "no news without a paint";
+    EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(after)[0]);
+}
+
+// «Обновить картинку»: the picture's copies go from memory and from the
+// disk store, though its file looks as it did.
+TEST_F(ReducedPicturesTest, ARenewedPictureIsReadFromItsFileAgain) {
+    const QImage pixels = Pattern(20, 20, 15);
+    const std::string path = Picture("a", pixels), other = Picture("b", Pattern(20, 20, 16));
+    {
+        ReducedPictures reduced(Cache());
+        ASSERT_FALSE(Wait(reduced, path, 1).isNull());
+        ASSERT_FALSE(Wait(reduced, other, 1).isNull());
+        QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+        reduced.Renew(path);
+        EXPECT_FALSE(arrived.isEmpty()) << "the view is not told to ask again";
+        EXPECT_TRUE(reduced.Get(path, 1).isNull());
+        EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+        EXPECT_EQ(reduced.FilesDecoded(), 3);
+    }
+    // The store kept the one made anew, and the other as it was.
+    ReducedPictures reduced(Cache());
+    EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+    EXPECT_FALSE(Wait(reduced, other, 1).isNull());
+    EXPECT_EQ(reduced.FilesDecoded(), 0);
+}
+
+// Decoders wait while the levels made and not yet stored pass the bound,
+// and everything still arrives.
+TEST_F(ReducedPicturesTest, DecodingWaitsForTheStoreOnceTooMuchIsUnwritten) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) paths.push_back(Picture("p" + std::to_string(i), Pattern(256, 256, i)));
+    int64_t onePicture = 0;
+    for (const QImage& level : ReducedLevels(Pattern(256, 256, 0))) onePicture += PackLevel(level).Pixels.size();
+    ReducedPictures reduced(Cache());
+    const int64_t bound = 2 * onePicture;
+    reduced.SetInFlightBound(bound);
+    for (const std::string& path : paths) EXPECT_TRUE(reduced.Get(path, 1).isNull());
+    for (const std::string& path : paths) EXPECT_EQ(Wait(reduced, path, 1).size(), QSize(128, 128)) << path;
+    // Each decoder may finish the picture it had begun.
+    EXPECT_LE(reduced.PeakInFlightBytes(), bound + BackgroundReaders() * onePicture);
+    EXPECT_GT(reduced.PeakInFlightBytes(), 0);
 }
 
 TEST_F(ReducedPicturesTest, FilesThatGiveNoPictureAreToldOnce) {

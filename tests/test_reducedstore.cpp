@@ -192,6 +192,37 @@ TEST_F(ReducedStoreTest, TheCacheFolderFollowsXdgAndIsMadeForItsOwnerAlone) {
     }
 }
 
+// Many pictures at once (a whole map zoomed out): the journal holds one
+// transaction at a time and is cut back after the write; the file keeps its
+// bound.
+TEST_F(ReducedStoreTest, AWriteOfManyPicturesKeepsTheJournalAndTheFileWithinBounds) {
+    auto large = [](int number) {
+        QImage source(512, 512, QImage::Format_RGB32);
+        source.fill(TaggedPictures::Colour(7, number));
+        ReducedStore::Picture picture{Identity(7, number), {}};
+        for (const QImage& level : ReducedLevels(source)) picture.Levels.push_back(PackLevel(level));
+        return picture;
+    };
+    int64_t onePicture = 0;
+    for (const PackedLevel& level : large(0).Levels) onePicture += level.Pixels.size();
+    const int64_t bound = 8 * onePicture, transaction = 2 * onePicture;
+    auto size = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
+    };
+    ReducedStore store(Folder(), bound);
+    store.SetTransactionBytes(transaction);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ReducedStore::Picture> pictures;
+        for (int i = 0; i < 30; ++i) pictures.push_back(large(round * 100 + i));
+        ASSERT_TRUE(store.Write(pictures));
+        EXPECT_LE(size(File() + "-wal"), transaction + onePicture) << "round " << round;
+        EXPECT_LE(size(File()), bound + transaction + onePicture) << "round " << round;
+        EXPECT_LE(store.StoredBytes(), bound);
+    }
+    EXPECT_FALSE(ReadLevel(store, Identity(7, 129), 1).isNull()) << "the last written was given back";
+}
+
 TEST_F(ReducedStoreTest, TheBoundGivesBackTheLeastRecentlyUsedFirst) {
     const int64_t onePicture = [] {
         int64_t bytes = 0;

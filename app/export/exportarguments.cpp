@@ -24,16 +24,68 @@ CommandLine Wrong(std::string error) {
     return line;
 }
 
+// Qt's own options (it takes them with one dash or two), and whether each
+// takes a value: "-style fusion" or "-style=fusion".
+std::optional<bool> QtOptionTakesValue(std::string option) {
+    if (option.rfind("--", 0) == 0) option.erase(0, 1);
+    static const char* const withValue[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                            "-qwindowgeometry", "-geometry", "-qwindowtitle", "-title",
+                                            "-qwindowicon", "-icon", "-display", "-style", "-stylesheet",
+                                            "-session", "-name"};
+    static const char* const alone[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    for (const char* known : withValue)
+        if (option == known) return true;
+    for (const char* known : alone)
+        if (option == known) return false;
+    return std::nullopt;
+}
+
+bool IsCommand(const std::string& argument) {
+    return argument == "--export" || argument == "--help" || argument == "-h";
+}
+
+// What opens the windows: Qt's options only.
+CommandLine ReadWindowsOptions(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i], value;
+        bool valued = false;
+        if (const size_t equals = option.find('='); option.rfind("-", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1), option.resize(equals), valued = true;
+        }
+        if (IsCommand(option))
+            return Wrong(option + " пишется первым, до всех других параметров: zemlevid " + option + " …");
+        if (option.empty() || option[0] != '-') {
+            for (size_t j = i + 1; j < arguments.size(); ++j)
+                if (IsCommand(arguments[j]))
+                    return Wrong(arguments[j] + " пишется первым, до всех других параметров: zemlevid " +
+                                 arguments[j] + " …");
+            return Wrong("лишний параметр " + option);
+        }
+        const std::optional<bool> takesValue = QtOptionTakesValue(option);
+        if (!takesValue || (valued && !*takesValue)) return Wrong("неизвестный параметр " + arguments[i]);
+        if (!*takesValue) continue;
+        if (!valued) {
+            if (i + 1 >= arguments.size()) return Wrong("после " + option + " нужно значение");
+            value = arguments[++i];
+        }
+        const std::string bare = option.rfind("--", 0) == 0 ? option.substr(1) : option;
+        if (bare == "-platform") line.Platform = value;
+        if (bare == "-display") line.Display = value;
+    }
+    return line;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     if (arguments.empty()) return line;
-    if (arguments[0] == "--help") {
+    if (arguments[0] == "--help" || arguments[0] == "-h") {
         line.What = CommandLine::Kind::Help;
         return line;
     }
-    if (arguments[0] != "--export") return line;  // Qt's own options, as before
+    if (arguments[0] != "--export") return ReadWindowsOptions(arguments);
     line.What = CommandLine::Kind::Export;
     std::vector<std::string> names;
     for (size_t i = 1; i < arguments.size(); ++i) {
@@ -71,7 +123,7 @@ std::string UsageText() {
            "  zemlevid --export КАРТА ФАЙЛ [--zoom ПРОЦЕНТ]\n"
            "                                сохранить собранную карту одной картинкой,\n"
            "                                не открывая окон\n"
-           "  zemlevid --help               эта справка\n"
+           "  zemlevid --help (или -h)      эта справка\n"
            "\n"
            "КАРТА   имя карты из папки программы, как в «Перейти (открыть)» (регистр\n"
            "        букв не важен), или путь к файлу карты (с «/» в нём)\n"

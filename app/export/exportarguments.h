@@ -1,8 +1,11 @@
 #pragma once
 // The command line. Without arguments (or with only what Qt takes for
-// itself) the program opens its windows; "--help" prints the usage;
-// "--export MAP OUTPUT [--zoom PERCENT]" writes the assembled map as one
-// picture and opens no window.
+// itself, such as -platform or -style) the program opens its windows;
+// "--help" (or "-h") prints the usage; "--export MAP OUTPUT [--zoom
+// PERCENT]" writes the assembled map as one picture and opens no window.
+// Anything else is wrong and opens nothing: an unknown option, a word, or
+// --export after anything (a script would wait for an export that a window
+// took instead).
 
 #include <string>
 #include <vector>
@@ -17,6 +20,9 @@ struct CommandLine {
     enum class Kind { Windows, Help, Export, Wrong } What = Kind::Windows;
     ExportRequest Export;
     std::string Error;  // for Wrong: what is wrong, in Russian (UTF-8)
+    // For Windows: the platform and the display asked for on the command line
+    // (Qt's -platform and -display), empty when not given.
+    std::string Platform, Display;
 };
 
 // arguments: argv[1] on, as given.

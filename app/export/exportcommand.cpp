@@ -5,10 +5,15 @@
 #include "app/export/exportmap.h"
 #include "app/export/exportprogress.h"
 #include "app/export/mappictures.h"
+#include "app/export/outputclash.h"
 #include "app/export/picturewriter.h"
+#include "app/mapfilepath.h"
 #include "app/picture/picturepath.h"
 #include "app/readproblem.h"
 #include "lib/textfields.h"
+#include "lib/textlist.h"
+#include "platform/displaycheck.h"
+#include "platform/shownpaths.h"
 #include "platform/text1251.h"
 
 #include <QString>
@@ -18,16 +23,29 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <unordered_set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A 1251 path as the user knows it (real folder names, UTF-8).
-std::string Shown(const std::string& path1251) { return ToQString(path1251).toStdString(); }
+// A 1251 path as the user knows it (UTF-8): a folder's stand-in under
+// /proc/self/fd shown by the folder's real name.
+std::string Shown(const std::string& path1251) { return ShownText(path1251).toStdString(); }
 
 std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + " × " + std::to_string(height); }
 
-std::string WriteFailureText(int error) {
+// What stands at a path that is no regular file.
+std::string OddFileText(const std::string& path1251) {
+    struct stat info {};
+    if (stat(ToUtf8(path1251).c_str(), &info) != 0) return "на этом месте не обычный файл";
+    if (S_ISDIR(info.st_mode)) return "на этом месте папка";
+    if (S_ISFIFO(info.st_mode)) return "на этом месте канал (FIFO), а не файл";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "на этом месте устройство, а не файл";
+    return "на этом месте не обычный файл";
+}
+
+std::string ErrorText(int error) {
     switch (error) {
     case ENOSPC: return "на диске нет места";
     case EDQUOT: return "исчерпана дисковая квота";
@@ -38,9 +56,26 @@ std::string WriteFailureText(int error) {
     case ENOTDIR: return "нет такой папки";
     case EIO: return "ошибка ввода-вывода";
     case EFBIG: return "файл слишком велик для этого диска";
-    case 0: return "файл нельзя создать на этом месте (папка с таким именем, или файл занят другой копией программы)";
+    case 0: return "ошибка записи";
     default: return std::strerror(error);
     }
+}
+
+// The writer's reason first: a refusal it made itself leaves no errno.
+std::string WriteFailureText(const ExportFile& file, const std::string& path1251) {
+    using Refusal = AtomicFileWriter::Refusal;
+    switch (file.Refusal()) {
+    case Refusal::Held: return "файл занят другой копией программы";
+    case Refusal::ReadOnlyFile: return "файл только для чтения";
+    case Refusal::NotAFile: return OddFileText(path1251);
+    case Refusal::BadName: return "такое имя файла недопустимо";
+    case Refusal::FolderMissing: return "нет такой папки";
+    case Refusal::DiskFull: return file.Error() == EDQUOT ? ErrorText(EDQUOT) : ErrorText(ENOSPC);
+    case Refusal::None:
+    case Refusal::ReadOnlyFolder:
+    case Refusal::Failed: break;
+    }
+    return ErrorText(file.Error());
 }
 
 struct PictureTrouble {
@@ -82,6 +117,8 @@ public:
         if (pictures.Bad)
             return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path) +
                           ": число не умещается в 64 бита (" + pictures.Bad->Reason + "); файл не записан");
+        if (const std::optional<std::string> clash = ClashWithWhatIsRead(*output, map.Path, pictures))
+            return Refuse("файл " + Shown(*output) + " нельзя заменить картой: " + *clash + "; файл не записан");
         std::vector<PictureTrouble> troubles;
         for (const UnreadPicture& unread : pictures.Unread)
             troubles.push_back({unread.Line, UnreadText(map.Lines[unread.Line], unread)});
@@ -101,6 +138,26 @@ private:
     int Refuse(const std::string& text) {
         Say(text);
         return kExportFailed;
+    }
+
+    // What the output would overwrite that the export itself reads: the map
+    // file, the catalogue or a picture of the map (a picture drawn over
+    // itself would be lost for good).
+    static std::optional<std::string> ClashWithWhatIsRead(const std::string& output, const std::string& mapPath,
+                                                          const MapPictures& pictures) {
+        std::vector<std::string> files{TextFileOnDisk(mapPath), TextFileOnDisk(CatalogueFilePath())};
+        std::vector<size_t> lines{0, 0};
+        std::unordered_set<std::string> seen;
+        const auto add = [&](const std::string& path, size_t line) {
+            if (!path.empty() && seen.insert(path).second) files.push_back(path), lines.push_back(line);
+        };
+        for (const PlacedPicture& placed : pictures.Placed) add(placed.RealPath, placed.Line);
+        for (const UnreadPicture& unread : pictures.Unread) add(unread.RealPath, unread.Line);
+        const std::optional<size_t> same = SameFileAs(output, files);
+        if (!same) return std::nullopt;
+        if (*same == 0) return "это файл самой карты";
+        if (*same == 1) return "это список карт";
+        return "это картинка карты из строки " + std::to_string(lines[*same] + 1) + " (" + Shown(files[*same]) + ")";
     }
 
     // Composes and writes the picture; what went wrong with the file is
@@ -144,7 +201,7 @@ private:
             for (size_t failed : renderer.Failed())
                 troubles.push_back({placed[failed].Line, "не удалось прочитать картинку: " + Shown(placed[failed].RealPath)});
             if (!written) {
-                final_.push_back("не удалось записать " + Shown(output) + ": " + WriteFailureText(file.Error()) +
+                final_.push_back("не удалось записать " + Shown(output) + ": " + WriteFailureText(file, output) +
                                  "; файл не записан");
                 return kExportFailed;
             }
@@ -175,7 +232,12 @@ std::optional<int> RunCommandLineWithoutWindows(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const CommandLine line = ReadCommandLine(arguments);
     switch (line.What) {
-    case CommandLine::Kind::Windows: return std::nullopt;
+    case CommandLine::Kind::Windows:
+        if (DisplayAvailable(line.Platform, line.Display)) return std::nullopt;
+        std::cerr << "zemlevid: окнам программы нужен экран (X11 или Wayland), а его нет: DISPLAY не задан или "
+                     "экран не отвечает; выгрузке карты (zemlevid --export) экран не нужен\n"
+                  << std::flush;
+        return kExportFailed;
     case CommandLine::Kind::Help: std::cout << UsageText() << std::flush; return kExportDone;
     case CommandLine::Kind::Wrong:
         std::cerr << "zemlevid: " << line.Error << "\n\n" << UsageText() << std::flush;

@@ -12,7 +12,7 @@ constexpr int kAttempts = 300;
 }  // namespace
 
 bool ExportFile::Fail() {
-    if (!failed_) error_ = errno;
+    if (!failed_) error_ = errno, refusal_ = writer_.LastRefusal();
     failed_ = true;
     return false;
 }

@@ -25,6 +25,8 @@ public:
     bool Failed() const { return failed_; }
     // errno of the first failure (0 when the system gave none).
     int Error() const { return error_; }
+    // The writer's reason for the first failure.
+    AtomicFileWriter::Refusal Refusal() const { return refusal_; }
 
 private:
     bool Fail();
@@ -34,4 +36,5 @@ private:
     std::vector<char> pending_;
     bool failed_ = false;
     int error_ = 0;
+    AtomicFileWriter::Refusal refusal_ = AtomicFileWriter::Refusal::None;
 };

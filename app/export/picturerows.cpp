@@ -126,6 +126,16 @@ bool PictureRows::DrawDecodedRows(const BmpSource& file, const PlacedPicture& pi
 
 bool PictureRows::DrawFromWhole(const BmpSource& file, const PlacedPicture& picture, int firstRow, int rowCount,
                                 int firstColumn, int columnCount, uint32_t* to, size_t stride) {
+    // Run-length pictures are kept as palette indexes, a byte a pixel.
+    const size_t wholeBytes = size_t((picture.Layout.Width + 3) & ~3) * size_t(picture.Layout.Height);
+    if (keptBytes_ + wholeBytes > keptBudget_) {
+        std::unique_ptr<RunLengthRows>& banded = banded_[picture.Line];
+        if (!banded) banded = std::make_unique<RunLengthRows>(picture.Layout);
+        QImage rows;
+        if (!banded->Decode(file, firstRow, rowCount, rows)) return false;
+        CopyRows(rows, 0, rowCount, firstColumn, columnCount, to, stride);
+        return true;
+    }
     QImage decoded;
     if (!DecodeBmp(file, picture.Layout, decoded)) return false;
     QImage whole = WithLookablePixels(std::move(decoded));
@@ -139,6 +149,7 @@ bool PictureRows::DrawFromWhole(const BmpSource& file, const PlacedPicture& pict
 }
 
 void PictureRows::Forget(const PlacedPicture& picture) {
+    banded_.erase(picture.Line);
     const auto kept = kept_.find(picture.Line);
     if (kept == kept_.end()) return;
     keptBytes_ -= size_t(kept->second.sizeInBytes());

@@ -6,14 +6,17 @@
 // Uncompressed pictures give just the rows asked for: one read of those
 // rows, however large the picture. Run-length pictures can only be decoded
 // from their start, so they are decoded whole and kept while bands still
-// need them, up to a memory budget; beyond it they are decoded anew for
-// each band.
+// need them, up to a memory budget; beyond it each band's rows are decoded
+// from the nearest place noted in the codes (RunLengthRows), so that the
+// whole export still reads the codes about once.
 
 #include "app/export/mappictures.h"
+#include "app/picture/bmpdecoder.h"
 
 #include <QImage>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class PictureRows {
@@ -41,6 +44,7 @@ private:
 
     std::vector<uint8_t> rows_;  // stored rows, reused from band to band
     std::map<size_t, QImage> kept_;  // whole run-length pictures by line
+    std::map<size_t, std::unique_ptr<RunLengthRows>> banded_;  // those past the budget, by line
     size_t keptBytes_ = 0;
     size_t keptBudget_;
 };

@@ -166,11 +166,16 @@ public:
         return taken;
     }
     bool Failed() const { return failed_; }
+    // The offset of the byte Next gives next.
+    int64_t Position() const { return next_ - int64_t(have_ - at_); }
 
 private:
     bool Fill() {
         if (next_ >= end_) return false;
-        const int64_t got = bytes_.ReadSome(piece_.data(), size_t(std::min<int64_t>(int64_t(piece_.size()), end_ - next_)), next_);
+        // Small at first: a band of a few rows reads a little of the codes.
+        const size_t want = std::min(want_, piece_.size());
+        want_ *= 2;
+        const int64_t got = bytes_.ReadSome(piece_.data(), size_t(std::min<int64_t>(int64_t(want), end_ - next_)), next_);
         if (got <= 0) {
             failed_ = got < 0;
             end_ = next_;
@@ -187,32 +192,42 @@ private:
     int64_t end_;
     std::vector<uint8_t> piece_;
     size_t at_ = 0, have_ = 0;
+    size_t want_ = size_t(1) << 9;
     bool failed_ = false;
 };
 
 // Run-length codes: pairs of bytes, a count and a value, or 0 and an escape
 // (0 line end, 1 picture end, 2 a move right and up, 3 and more a run of
 // stored pixels padded to whole 16-bit words). Rows count from the bottom.
-bool DecodeRunLengths(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
-    image.fill(0);
+// Decodes from place on up to row lastRow, putting the pixels of each row
+// where line(row) points (nowhere when null); notes in places where the
+// codes stood as they first reached each every-th row past the last noted.
+template <class LineOf>
+bool RunLengths(const BmpBytes& bytes, const BmpLayout& layout, RunLengthPlace place, int64_t lastRow, LineOf line,
+                std::vector<RunLengthPlace>* places, int64_t every) {
     const bool four = layout.Coding == BmpCoding::Rle4;
     const int64_t width = layout.Width, height = layout.Height;
     // x may run past the right edge (later codes there are cut off); it
     // grows by at most 255 a code, so it cannot overflow.
-    int64_t x = 0, y = 0;
-    const Lines<uint8_t> lines(image, layout);
-    auto put = [&](int64_t column, int index) { lines(y)[column] = uint8_t(index); };
-    CodeStream codes(bytes, layout.PixelOffset, MostRunLengthBytes(layout));
-    while (y < height) {
+    int64_t x = place.X, y = place.Y;
+    uint8_t* row = line(y);
+    CodeStream codes(bytes, place.Offset, layout.PixelOffset + MostRunLengthBytes(layout) - place.Offset);
+    auto moved = [&] {
+        row = y < height ? line(y) : nullptr;
+        if (places && y / every > places->back().Y / every) places->push_back({codes.Position(), x, y});
+    };
+    while (y < height && y <= lastRow) {
         const int count = codes.Next(), value = codes.Next();
         if (value < 0) break;
         if (count > 0) {
-            for (int i = 0; i < count && x + i < width; ++i)
-                put(x + i, four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+            if (row)
+                for (int i = 0; i < count && x + i < width; ++i)
+                    row[x + i] = uint8_t(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
             x += count;
         } else if (value == 0) {
             x = 0;
             ++y;
+            moved();
         } else if (value == 1) {
             break;
         } else if (value == 2) {
@@ -220,19 +235,27 @@ bool DecodeRunLengths(const BmpBytes& bytes, const BmpLayout& layout, QImage& im
             if (up < 0) break;
             x += right;
             y += up;
+            if (up > 0) moved();
         } else {
             uint8_t stored[256];
             const size_t storedBytes = four ? (value + 1u) / 2 : size_t(value);
             const size_t got = codes.Take(stored, (storedBytes + 1) & ~size_t(1));
-            for (int i = 0; i < value && x + i < width; ++i) {
-                const size_t byte = size_t(four ? i / 2 : i);
-                if (byte >= got) break;
-                put(x + i, four ? ((i & 1) ? stored[byte] & 0x0F : stored[byte] >> 4) : stored[byte]);
-            }
+            if (row)
+                for (int i = 0; i < value && x + i < width; ++i) {
+                    const size_t byte = size_t(four ? i / 2 : i);
+                    if (byte >= got) break;
+                    row[x + i] = four ? ((i & 1) ? stored[byte] & 0x0F : stored[byte] >> 4) : stored[byte];
+                }
             x += value;
         }
     }
     return !codes.Failed();
+}
+
+bool DecodeRunLengths(const BmpBytes& bytes, const BmpLayout& layout, QImage& image) {
+    image.fill(0);
+    const Lines<uint8_t> lines(image, layout);
+    return RunLengths(bytes, layout, RunLengthPlace{layout.PixelOffset, 0, 0}, layout.Height - 1, lines, nullptr, 1);
 }
 
 }  // namespace
@@ -259,5 +282,36 @@ bool DecodeBmp(const BmpBytes& bytes, const BmpLayout& layout, QImage& picture) 
     else decoded = DecodeMaskRows(bytes, layout, image);
     if (!decoded) return false;
     picture = std::move(image);
+    return true;
+}
+
+RunLengthRows::RunLengthRows(const BmpLayout& layout) : layout_(layout) {
+    places_.push_back({layout.PixelOffset, 0, 0});
+}
+
+bool RunLengthRows::Decode(const BmpBytes& bytes, int firstRow, int count, QImage& rows) {
+    if (layout_.Coding == BmpCoding::Plain || firstRow < 0 || count <= 0 || firstRow + count > layout_.Height) return false;
+    if (colours_.isEmpty()) {
+        Palette palette;
+        if (!ReadPalette(bytes, layout_, palette)) return false;
+        colours_ = QList<QRgb>(palette.begin(), palette.end());
+    }
+    QImage image(layout_.Width, count, QImage::Format_Indexed8);
+    if (image.isNull()) return false;
+    image.setColorTable(colours_);
+    image.fill(0);
+    // Rows count from the bottom in the codes: the band's lowest row is the
+    // first the codes reach.
+    const int64_t lowest = int64_t(layout_.Height) - firstRow - count, highest = lowest + count - 1;
+    const auto after = std::upper_bound(places_.begin(), places_.end(), lowest,
+                                        [](int64_t row, const RunLengthPlace& place) { return row < place.Y; });
+    const RunLengthPlace from = *(after - 1);  // the first place is row 0
+    uchar* const bits = image.bits();
+    const qsizetype lineBytes = image.bytesPerLine();
+    auto line = [&](int64_t row) -> uint8_t* {
+        return row >= lowest && row <= highest ? bits + (highest - row) * lineBytes : nullptr;
+    };
+    if (!RunLengths(bytes, layout_, from, highest, line, &places_, kPlaceRows)) return false;
+    rows = std::move(image);
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <vector>
 
 // Where the decoder takes the picture's bytes from.
 class BmpBytes {
@@ -45,3 +46,35 @@ bool KeptIndexed(const BmpLayout& layout);
 // when there is no memory for the picture or the palette or rows the layout
 // promises cannot be read; picture is then left alone.
 bool DecodeBmp(const BmpBytes& bytes, const BmpLayout& layout, QImage& picture);
+
+// Where run-length decoding stood as it first reached a row: the offset of
+// the next code, the column and the row (from the bottom).
+struct RunLengthPlace {
+    int64_t Offset = 0;
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+
+// A run-length picture decoded a band of rows at a time, for pictures too
+// large to keep whole: codes can only be read from their start, so the
+// places where they reach every kPlaceRows-th row are noted as decoding
+// passes them, and a band starts from the nearest noted place below it.
+// Every band in any order then costs its own rows and at most kPlaceRows
+// more, once the codes up to it were read. The pixels are those DecodeBmp
+// gives.
+class RunLengthRows {
+public:
+    static constexpr int64_t kPlaceRows = 64;
+
+    explicit RunLengthRows(const BmpLayout& layout);
+    // Rows [firstRow, firstRow + count) of the picture, from the top, as
+    // Format_Indexed8 with the palette. bytes: the file of the layout, the
+    // same one every time. False as for DecodeBmp, and for rows outside the
+    // picture or a picture that has no run lengths.
+    bool Decode(const BmpBytes& bytes, int firstRow, int count, QImage& rows);
+
+private:
+    BmpLayout layout_;
+    QList<QRgb> colours_;
+    std::vector<RunLengthPlace> places_;  // by row, the first at row 0
+};

@@ -1,8 +1,10 @@
 #pragma once
 // Which file a picture path names, and which version of it: the file's
 // device and inode (the same file under several paths, hard links, is one
-// file), its size and its modification time (a file written anew is another
-// version). What the reduced pictures are kept by.
+// file), its size, its modification time and its change time (a file written
+// anew is another version, also when a copying tool put its modification
+// time back: no tool can set the change time). What the reduced pictures
+// are kept by.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@ struct PictureIdentity {
     int64_t Inode = 0;
     int64_t Size = 0;
     int64_t ModifiedNs = 0;  // nanoseconds since the epoch
+    int64_t ChangedNs = 0;   // the inode's change time, likewise
 
     bool operator==(const PictureIdentity&) const = default;
 };

@@ -21,6 +21,16 @@ void ReducedMemory::Put(const PictureIdentity& identity, int level, QImage pictu
     GiveBack(ahead ? Key{{}, -1} : key);
 }
 
+void ReducedMemory::Forget(const PictureIdentity& identity) {
+    const size_t before = kept_.size();
+    std::erase_if(kept_, [&](const auto& kept) {
+        if (!(kept.first.Identity == identity)) return false;
+        bytes_ -= kept.second.Picture.sizeInBytes();
+        return true;
+    });
+    removals_ += before - kept_.size();
+}
+
 void ReducedMemory::SetBound(int64_t bytes) {
     bound_ = std::max<int64_t>(0, bytes);
     GiveBack(Key{{}, -1});

@@ -30,6 +30,8 @@ public:
     // picture fetched ahead, which nobody shows yet, counts as the least
     // recently used: it goes first, itself included.
     void Put(const PictureIdentity& identity, int level, QImage picture, bool ahead = false);
+    // Gives back every level of the file.
+    void Forget(const PictureIdentity& identity);
     void SetBound(int64_t bytes);
     int64_t Bytes() const { return bytes_; }
 

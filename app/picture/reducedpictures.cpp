@@ -22,7 +22,7 @@ ReducedPictures::ReducedPictures(std::string cacheFolder, QObject* parent)
     const std::string folder = cacheFolder.empty() ? DefaultCacheFolder() : ToUtf8(cacheFolder);
     work_ = std::make_shared<ReducedWork>(folder, receiver_.get(), [this] { Deliver(); });
     periodTimer_ = new QTimer(receiver_.get());
-    connect(periodTimer_, &QTimer::timeout, receiver_.get(), [this] { ++period_; });
+    connect(periodTimer_, &QTimer::timeout, receiver_.get(), [this] { LookAgain(); });
     periodTimer_->start(kLookAgain);
 }
 
@@ -56,6 +56,7 @@ QImage ReducedPictures::Get(PathKey key, int level) {
         }
         if (entry) {
             memory_.Use(entry);
+            state.ShownIn = lastShownIn_ = period_;
             // Shown as it is now; changed, it comes again.
             if (state.Checked != period_ && !(state.Asked & kLookBit)) {
                 state.Asked |= kLookBit;
@@ -76,6 +77,34 @@ QImage ReducedPictures::Get(PathKey key, int level) {
     state.Asked |= bit;
     Batch(Ask{key, level, state.Known, state.Identity});
     return {};
+}
+
+void ReducedPictures::LookAgain() {
+    ++period_;
+    // What the view showed last is looked at though nothing paints: a file
+    // rewritten is then seen within a period, not at the next paint.
+    for (PathKey key = 0; key < paths_.size(); ++key) {
+        PathState& state = paths_[key];
+        if (!state.Known || state.ShownIn != lastShownIn_ || (state.Asked & kLookBit)) continue;
+        state.Asked |= kLookBit;
+        Batch(Ask{key, 0, false, {}});
+    }
+}
+
+void ReducedPictures::Renew(const std::string& filePath) {
+    const auto found = keys_.find(filePath);
+    if (found == keys_.end()) return;
+    PathState& state = paths_[found->second];
+    if (state.Known) {
+        memory_.Forget(state.Identity);
+        work_->Forget(state.Identity);
+        neighboursAsked_.erase(state.Identity);
+    }
+    // Looked at and read again when next asked.
+    state.Known = state.Unreadable = false;
+    state.Asked = state.NearAsked = 0;
+    state.Shown = nullptr;
+    emit Arrived();
 }
 
 void ReducedPictures::AskNeighbours() {
@@ -119,6 +148,10 @@ void ReducedPictures::CancelPending() {
 void ReducedPictures::SetMemoryBound(int64_t bytes) { memory_.SetBound(bytes); }
 
 void ReducedPictures::SetLookAgain(std::chrono::milliseconds every) { periodTimer_->start(every); }
+
+void ReducedPictures::SetInFlightBound(int64_t bytes) { work_->SetInFlightBound(bytes); }
+
+int64_t ReducedPictures::PeakInFlightBytes() const { return work_->PeakInFlightBytes(); }
 
 int64_t ReducedPictures::FilesDecoded() const { return work_->FilesDecoded(); }
 

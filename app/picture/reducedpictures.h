@@ -61,11 +61,19 @@ public:
     // Forgets what was asked and not started (the view moved on); started
     // work finishes and is kept.
     void CancelPending();
+    // The file at filePath is to be read anew: its reduced copies go from
+    // memory and from the disk store, and the next ask decodes it.
+    void Renew(const std::string& filePath);
     // Bytes of reduced pixels kept in memory at most (default 256 MB); least
     // recently used given back first.
     void SetMemoryBound(int64_t bytes);
-    // How often the file of a path asked for is looked at again (default 5 s).
+    // How often the file of a path shown is looked at again (default 5 s),
+    // whether or not the view paints meanwhile.
     void SetLookAgain(std::chrono::milliseconds every);
+    // Bytes of levels made and not yet on disk, past which decoding waits
+    // for the store (ReducedWork); and the most there were at once.
+    void SetInFlightBound(int64_t bytes);
+    int64_t PeakInFlightBytes() const;
 
     // What the work cost so far: files decoded, levels read from the disk
     // store (for the benchmark, and to see that hard links are read once).
@@ -84,6 +92,7 @@ signals:
 private:
     void Flush();
     void Deliver();
+    void LookAgain();
 
     // What is known of one path: its file, the levels on their way.
     struct PathState {
@@ -94,6 +103,7 @@ private:
         uint64_t Asked = 0;    // levels on their way, a bit each; bit 0: a look at the file
         uint64_t NearAsked = 0;  // levels whose neighbours were asked for this path
         uint64_t Checked = 0;  // the period in which the file was looked at last
+        uint64_t ShownIn = 0;  // the period in which it was last shown
         // The picture it showed last, while memory kept it.
         ReducedMemory::Entry* Shown = nullptr;
         int ShownLevel = 0;
@@ -126,6 +136,7 @@ private:
     std::vector<Ask> batch_;
     QTimer* periodTimer_ = nullptr;
     uint64_t period_ = 1;  // counts the periods after which files are looked at again
+    uint64_t lastShownIn_ = 0;  // the period of the last picture shown
     std::chrono::steady_clock::time_point lastDelivery_;
     bool deliveryDelayed_ = false;
 };

@@ -140,6 +140,7 @@ void ReducedStore::Open() {
         switch (db->Open(path)) {
         case Database::Opened::Ours:
             db_ = std::move(db);
+            SetTransactionBytes(transactionBytes_);
             return;
         case Database::Opened::Unusable:
             return;
@@ -170,7 +171,7 @@ std::vector<QImage> ReducedStore::Read(const std::vector<Wanted>& wanted) {
         for (size_t i = 0; i < wanted.size() && !find.Failed(); ++i) {
             const PictureIdentity& identity = wanted[i].Identity;
             find.Bind(1, identity.Device).Bind(2, identity.Inode).Bind(3, identity.Size);
-            find.Bind(4, identity.ModifiedNs).Bind(5, wanted[i].Level);
+            find.Bind(4, identity.ModifiedNs).Bind(5, wanted[i].Level).Bind(6, identity.ChangedNs);
             if (find.Step()) {
                 const auto blob = static_cast<const char*>(find.Blob(3));
                 found[i] = UnpackLevel(int(find.Number(1)), int(find.Number(2)), blob, find.Bytes(3));
@@ -207,6 +208,50 @@ void ReducedStore::MarkUsed(const std::vector<int64_t>& pictures) {
 
 bool ReducedStore::Write(const std::vector<Picture>& pictures) {
     if (!db_ || pictures.empty()) return false;
+    bool all = true;
+    for (size_t from = 0; from < pictures.size() && db_;) {
+        size_t to = from;
+        for (int64_t bytes = 0; to < pictures.size() && (to == from || bytes < transactionBytes_); ++to)
+            for (const PackedLevel& level : pictures[to].Levels) bytes += level.Pixels.size();
+        all = WriteTransaction(pictures.data() + from, pictures.data() + to) && all;
+        ShrinkJournal();
+        from = to;
+    }
+    return all && db_;
+}
+
+void ReducedStore::Forget(const PictureIdentity& identity) {
+    if (!db_ || !db_->File.Exec("BEGIN IMMEDIATE")) return Recover();
+    std::vector<int64_t> versions;
+    SqliteStatement find(db_->File, kVersions);
+    find.Bind(1, identity.Device).Bind(2, identity.Inode);
+    while (find.Step()) versions.push_back(find.Number(0));
+    for (const int64_t id : versions) DropPicture(db_->File, id);
+    if (db_->File.Exec("COMMIT")) return Dropped(versions);
+    db_->File.Exec("ROLLBACK");
+    Recover();
+}
+
+void ReducedStore::SetTransactionBytes(int64_t bytes) {
+    transactionBytes_ = std::max<int64_t>(1, bytes);
+    if (db_) db_->File.Exec(("PRAGMA journal_size_limit = " + std::to_string(transactionBytes_)).c_str());
+}
+
+void ReducedStore::ShrinkJournal() {
+    // Small writes leave the journal to SQLite's own checkpoints: cutting it
+    // syncs the file, and copies writing at once would wait on each other.
+    struct stat journal {};
+    if (!db_ || ::stat((db_->Path + "-wal").c_str(), &journal) != 0 || journal.st_size <= transactionBytes_) return;
+    // Everything journalled goes into the file and the journal is cut to
+    // nothing; a copy reading meanwhile is not waited for (the next write
+    // tries again, and the journal's size limit holds it meanwhile).
+    sqlite3* handle = db_->File.Handle();
+    sqlite3_busy_timeout(handle, 0);
+    sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, kBusyMs);
+}
+
+bool ReducedStore::WriteTransaction(const Picture* begin, const Picture* end) {
     SqliteFile& file = db_->File;
     if (!file.Exec("BEGIN IMMEDIATE")) {
         Recover();
@@ -215,14 +260,16 @@ bool ReducedStore::Write(const std::vector<Picture>& pictures) {
     bool ok = true;
     const int64_t now = NowMs();
     std::vector<int64_t> added;
-    for (const Picture& picture : pictures) {
+    for (const Picture* each = begin; each != end; ++each) {
+        const Picture& picture = *each;
         const PictureIdentity& identity = picture.Identity;
         bool stored = false;
         std::vector<int64_t> older;
         SqliteStatement versions(file, kVersions);
         versions.Bind(1, identity.Device).Bind(2, identity.Inode);
         while (versions.Step())
-            if (versions.Number(1) == identity.Size && versions.Number(2) == identity.ModifiedNs)
+            if (versions.Number(1) == identity.Size && versions.Number(2) == identity.ModifiedNs &&
+                versions.Number(3) == identity.ChangedNs)
                 stored = true;  // another copy made it meanwhile
             else
                 older.push_back(versions.Number(0));
@@ -233,7 +280,7 @@ bool ReducedStore::Write(const std::vector<Picture>& pictures) {
         for (const PackedLevel& level : picture.Levels) bytes += level.Pixels.size();
         SqliteStatement add(file, kAddPicture);
         add.Bind(1, identity.Device).Bind(2, identity.Inode).Bind(3, identity.Size).Bind(4, identity.ModifiedNs);
-        add.Bind(5, int64_t(picture.Levels.size())).Bind(6, bytes).Bind(7, now);
+        add.Bind(5, int64_t(picture.Levels.size())).Bind(6, bytes).Bind(7, now).Bind(8, identity.ChangedNs);
         ok = ok && add.Run();
         const int64_t id = sqlite3_last_insert_rowid(file.Handle());
         SqliteStatement addLevel(file, kAddLevel);

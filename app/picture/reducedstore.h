@@ -51,11 +51,23 @@ public:
         PictureIdentity Identity;
         std::vector<PackedLevel> Levels;  // [k - 1] is level k, the last 1 x 1
     };
-    // Stores all the pictures in one write, each with every level; other
-    // versions of the same files (changed since) are dropped. Then gives back
-    // the least recently used pictures down to the bound. False when nothing
-    // was stored (no file, another copy held it too long, a full disk).
+    // Stores the pictures, each with every level, in transactions of about
+    // TransactionBytes() each (the write-ahead journal holds a whole
+    // transaction); other versions of the same files (changed since) are
+    // dropped. Then gives back the least recently used pictures down to the
+    // bound, and the journal's pages to the file system. False when not
+    // everything was stored (no file, another copy held it too long, a full
+    // disk).
     bool Write(const std::vector<Picture>& pictures);
+    // Drops every stored version of the file (the user asked for its
+    // picture anew).
+    void Forget(const PictureIdentity& identity);
+
+    static constexpr int64_t kDefaultTransactionBytes = int64_t(32) << 20;
+    // Pixel bytes a write transaction takes at most (one picture at least),
+    // and the journal's size kept between writes.
+    void SetTransactionBytes(int64_t bytes);
+    int64_t TransactionBytes() const { return transactionBytes_; }
 
     void SetBound(int64_t bytes);
     // Bytes of stored pixels now (all copies' writes counted).
@@ -69,8 +81,11 @@ private:
     void MarkUsed(const std::vector<int64_t>& pictures);
     void GiveBack();
     void Dropped(const std::vector<int64_t>& pictures);
+    bool WriteTransaction(const Picture* begin, const Picture* end);
+    void ShrinkJournal();
 
     std::string folder_;
     int64_t bound_;
+    int64_t transactionBytes_ = kDefaultTransactionBytes;
     std::unique_ptr<Database> db_;
 };

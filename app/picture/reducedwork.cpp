@@ -17,6 +17,12 @@ namespace {
 // no value past 1 GB. Such a picture is decoded again when asked.
 constexpr int64_t kMostStoredBytes = int64_t(128) << 20;
 
+int64_t PackedBytes(const ReducedStore::Picture& picture) {
+    int64_t bytes = 0;
+    for (const PackedLevel& level : picture.Levels) bytes += level.Pixels.size();
+    return bytes;
+}
+
 int64_t MostDecodedBytes() {
     constexpr int64_t kMost = int64_t(1) << 30;
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
@@ -83,6 +89,30 @@ void ReducedWork::Stop() {
     decodeQueue_.clear();
 }
 
+void ReducedWork::SetInFlightBound(int64_t bytes) {
+    std::lock_guard lock(mutex_);
+    inFlightBound_ = std::max<int64_t>(0, bytes);
+}
+
+int64_t ReducedWork::PeakInFlightBytes() const {
+    std::lock_guard lock(mutex_);
+    return peakUnwrittenBytes_;
+}
+
+void ReducedWork::Forget(const PictureIdentity& identity) {
+    std::lock_guard lock(mutex_);
+    if (const auto made = unwritten_.find(identity); made != unwritten_.end()) {
+        // Still queued: never written at all.
+        std::erase_if(writes_, [&](const ReducedStore::Picture& write) { return write.Identity == identity; });
+        unwrittenBytes_ -= PackedBytes(made->second);
+        unwritten_.erase(made);
+    }
+    forgets_.push_back(identity);
+    StartStore();
+}
+
+bool ReducedWork::StoreBehind() const { return unwrittenBytes_ > inFlightBound_; }
+
 void ReducedWork::PostDelivery() {
     if (stopped_ || deliveryPosted_) return;
     deliveryPosted_ = true;
@@ -134,28 +164,37 @@ void ReducedWork::RunStore() {
     for (;;) {
         std::optional<Read> read;
         std::vector<ReducedStore::Picture> writes;
+        std::vector<PictureIdentity> forgets;
         {
             std::lock_guard lock(mutex_);
-            // Reads first: they are what the view waits for. Writes are
-            // gathered meanwhile and go in one transaction.
-            while (!reads_.empty() && !read) {
+            forgets.swap(forgets_);
+            // Reads first: they are what the view waits for; unless the
+            // decoders wait for the writes. Writes are gathered meanwhile.
+            while (!reads_.empty() && !read && !StoreBehind()) {
                 if (reads_.front().Generation == generation_) read = std::move(reads_.front());
                 reads_.pop_front();
             }
             if (!read) writes.swap(writes_);
-            if (!read && writes.empty()) {
+            if (!read && writes.empty() && forgets.empty()) {
                 storeRunning_ = false;
                 return;
             }
         }
         if (!store_) store_ = std::make_unique<ReducedStore>(storeFolder_);
+        for (const PictureIdentity& identity : forgets) store_->Forget(identity);
         if (read) {
             ReadStored(*read);
             continue;
         }
-        store_->Write(writes);
+        if (!writes.empty()) store_->Write(writes);
         std::lock_guard lock(mutex_);
-        for (const ReducedStore::Picture& written : writes) unwritten_.erase(written.Identity);
+        for (const ReducedStore::Picture& written : writes) {
+            const auto made = unwritten_.find(written.Identity);
+            if (made == unwritten_.end()) continue;  // forgotten meanwhile
+            unwrittenBytes_ -= PackedBytes(made->second);
+            unwritten_.erase(made);
+        }
+        StartDecoders();
     }
 }
 
@@ -202,7 +241,7 @@ void ReducedWork::ReadStored(Read& read) {
 }
 
 void ReducedWork::StartDecoders() {
-    while (decoders_ < BackgroundReaders() && decoders_ < int(decodeQueue_.size())) {
+    while (decoders_ < BackgroundReaders() && decoders_ < int(decodeQueue_.size()) && !StoreBehind()) {
         ++decoders_;
         StartBackgroundRead([self = shared_from_this()] { self->RunDecoder(); });
     }
@@ -214,7 +253,9 @@ void ReducedWork::RunDecoder() {
         std::string path;
         {
             std::lock_guard lock(mutex_);
-            if (stopped_ || decodeQueue_.empty()) {
+            // Past the bound the decoder ends rather than waits: the store
+            // starts decoders again once it has written.
+            if (stopped_ || decodeQueue_.empty() || StoreBehind()) {
                 --decoders_;
                 return;
             }
@@ -251,7 +292,11 @@ void ReducedWork::Decode(const PictureIdentity& identity, const std::string& pat
     Decoding decoding = std::move(found->second);
     decoding_.erase(found);
     if (store) {
+        const int64_t packed = PackedBytes(stored);
+        if (const auto old = unwritten_.find(identity); old != unwritten_.end()) unwrittenBytes_ -= PackedBytes(old->second);
         unwritten_[identity] = stored;  // the levels' bytes are shared, not copied
+        unwrittenBytes_ += packed;
+        peakUnwrittenBytes_ = std::max(peakUnwrittenBytes_, unwrittenBytes_);
         writes_.push_back(std::move(stored));
         StartStore();
     }

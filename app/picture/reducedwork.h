@@ -8,7 +8,9 @@
 //           is one connection), reads first, writes gathered into one each;
 //   decode  a file read and every level made, one file at a time a task, as
 //           many tasks as readers; a file asked again while on its way is
-//           not read twice.
+//           not read twice. Levels made and not yet stored are bounded in
+//           bytes: past the bound a decoder ends instead of taking another
+//           file, and the store starts decoders again once it has written.
 // Results are handed to the owner's thread through a queued call to its
 // receiver; the owner stops the work before the receiver goes, and what the
 // tasks share lives as long as the last of them.
@@ -65,6 +67,13 @@ public:
     void Cancel();
     // Nothing is delivered from now on; stored what was made already.
     void Stop();
+    static constexpr int64_t kDefaultInFlightBytes = int64_t(128) << 20;
+    // Bytes of levels made and not yet stored, past which no file is decoded.
+    void SetInFlightBound(int64_t bytes);
+    // The most such bytes there were at once so far.
+    int64_t PeakInFlightBytes() const;
+    // Drops the file's levels from the store (the next ask decodes it).
+    void Forget(const PictureIdentity& identity);
     // Files decoded, and levels found in the store, so far.
     int64_t FilesDecoded() const { return filesDecoded_.load(std::memory_order_relaxed); }
     int64_t LevelsFromStore() const { return levelsFromStore_.load(std::memory_order_relaxed); }
@@ -93,11 +102,12 @@ private:
     void StartStore();
     void StartDecoders();
     void PostDelivery();
+    bool StoreBehind() const;
 
     const std::string storeFolder_;
     std::unique_ptr<ReducedStore> store_;  // made and used by the store task only
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     QObject* const receiver_;
     const std::function<void()> deliver_;
     bool stopped_ = false;
@@ -106,9 +116,13 @@ private:
     ReducedDone done_;
     std::deque<Read> reads_;
     std::vector<ReducedStore::Picture> writes_;
+    std::vector<PictureIdentity> forgets_;
     // Made and not yet in the store (queued or being written): a read
     // finds them here, or it would find nothing and decode them again.
     std::unordered_map<PictureIdentity, ReducedStore::Picture, PictureIdentityHash> unwritten_;
+    int64_t unwrittenBytes_ = 0;
+    int64_t peakUnwrittenBytes_ = 0;
+    int64_t inFlightBound_ = kDefaultInFlightBytes;
     bool storeRunning_ = false;
     std::unordered_map<PictureIdentity, Decoding, PictureIdentityHash> decoding_;
     std::deque<PictureIdentity> decodeQueue_;
