@@ -66,7 +66,7 @@ for case in ${CASES:-box stack huge zoom}; do
     runner=$!
     cache=""
     if [ "$case" = zoom ]; then
-        sleep 5  # the map opens
+        sleep 15  # the map opens (its pictures read at 100 %)
         # No window manager need be there: a click makes the map view the
         # active window (the editor's map name field would keep the keys).
         view=$(DISPLAY=$display xdotool search --onlyvisible --name 'Географическая карта' | head -1)
