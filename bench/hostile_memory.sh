@@ -66,10 +66,16 @@ for case in ${CASES:-box stack huge zoom}; do
     runner=$!
     cache=""
     if [ "$case" = zoom ]; then
-        sleep 5  # the map opens
+        # The map view shows, then its pictures are read at 100 %.
+        view=""
+        for _ in $(seq 120); do
+            view=$(DISPLAY=$display xdotool search --onlyvisible --name 'Географическая карта' | head -1 || true)
+            [ -n "$view" ] && break
+            sleep 1
+        done
+        sleep 10
         # No window manager need be there: a click makes the map view the
         # active window (the editor's map name field would keep the keys).
-        view=$(DISPLAY=$display xdotool search --onlyvisible --name 'Географическая карта' | head -1)
         DISPLAY=$display xdotool mousemove --window "$view" 400 300 click 1 sleep 0.5 key ctrl+9
         sleep "$seconds"
         cache=$(printf ' cache folder %5d MB, journal %5d MB' \

@@ -86,15 +86,20 @@ TEST_F(TextListFile, TheLoadTellsWhetherTextWasLeftOut) {
     };
     const size_t piece = TextListStore::kPieceSize;
     using namespace std::string_literals;
+    // Built by appending: gcc 12 at -O3 misreads a long temporary joined
+    // with a literal as an overflow.
+    const auto xs = [](size_t count, const std::string& tail) {
+        std::string text(count, 'x');
+        text.append(tail);
+        return text;
+    };
     const std::vector<Case> cases = {
         {"no zero byte", "a\r\nb\r\n", TextListRead::Whole, {"a", "b"}},
         {"zero padding at the end", "a\r\nb\0\0\0"s, TextListRead::Whole, {"a", "b"}},
         {"zero before text", "a\r\nb\0c\r\nd\r\n"s, TextListRead::StoppedAtZero, {"a", "b"}},
         {"zero first", "\0a"s, TextListRead::StoppedAtZero, {}},
-        {"zero ends the first piece", std::string(piece - 1, 'x') + '\0' + "y", TextListRead::Whole,
-         {std::string(piece - 1, 'x') + "y"}},
-        {"zero in the second piece", std::string(piece, 'x') + "\0y"s, TextListRead::StoppedAtZero,
-         {std::string(piece, 'x')}},
+        {"zero ends the first piece", xs(piece - 1, "\0y"s), TextListRead::Whole, {xs(piece - 1, "y")}},
+        {"zero in the second piece", xs(piece, "\0y"s), TextListRead::StoppedAtZero, {xs(piece, "")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -81,6 +81,7 @@ QImage ReducedPictures::Get(PathKey key, int level) {
 
 void ReducedPictures::LookAgain() {
     ++period_;
+    if (lastShownIn_ == 0) return;  // nothing shown yet
     // What the view showed last is looked at though nothing paints: a file
     // rewritten is then seen within a period, not at the next paint.
     for (PathKey key = 0; key < paths_.size(); ++key) {

@@ -63,7 +63,7 @@ public:
     // picture anew).
     void Forget(const PictureIdentity& identity);
 
-    static constexpr int64_t kDefaultTransactionBytes = int64_t(32) << 20;
+    static constexpr int64_t kDefaultTransactionBytes = int64_t(16) << 20;
     // Pixel bytes a write transaction takes at most (one picture at least),
     // and the journal's size kept between writes.
     void SetTransactionBytes(int64_t bytes);

@@ -67,7 +67,7 @@ public:
     void Cancel();
     // Nothing is delivered from now on; stored what was made already.
     void Stop();
-    static constexpr int64_t kDefaultInFlightBytes = int64_t(128) << 20;
+    static constexpr int64_t kDefaultInFlightBytes = int64_t(64) << 20;
     // Bytes of levels made and not yet stored, past which no file is decoded.
     void SetInFlightBound(int64_t bytes);
     // The most such bytes there were at once so far.
