@@ -1,8 +1,8 @@
 // The cutter's automatic cut on a 10,000 x 10,000 picture with margins of
 // 1,000 on every edge (400 presses of the edge buttons), against one plain
 // copy of the same rectangle in the same run. Also times the load itself.
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
+#include "windows/cutter/Unit3.h"
+#include "windows/cutter/cutterimage.h"
 #include "platform/application.h"
 #include "platform/text1251.h"
 

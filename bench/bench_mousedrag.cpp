@@ -4,8 +4,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_mousedrag
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/executable.h"

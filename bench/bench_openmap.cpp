@@ -15,11 +15,11 @@
 //   BENCH_ONE_PICTURE=300000 bench_openmap    a map of that many lines naming one picture
 
 #include "benchmaps.h"
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/picture/picturefile.h"
-#include "app/picture/picturepath.h"
-#include "app/picturetile.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
+#include "picture/picturefile.h"
+#include "picture/picturepath.h"
+#include "windows/mapview/picturetile.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "lib/textlist.h"

@@ -14,9 +14,9 @@
 //   bench_zoom [FOLDER]    (default: a folder under /tmp, kept for reruns)
 
 #include "benchmaps.h"
-#include "app/Unit1.h"
-#include "app/picture/mapzoom.h"
-#include "app/picturetile.h"
+#include "windows/mapview/Unit1.h"
+#include "picture/mapzoom.h"
+#include "windows/mapview/picturetile.h"
 #include "lib/paths.h"
 #include "platform/text1251.h"
 

@@ -5,8 +5,8 @@
 // whole is told and guarded.
 #include "fuzztarget.h"
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
 #include "platform/application.h"

@@ -2,9 +2,9 @@
 // A program folder with a catalogue, maps and pictures, and the two windows
 // started in it, for the tests of the map view, opening and moving.
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/picturetile.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
+#include "windows/mapview/picturetile.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/guarded.h"

@@ -1,8 +1,8 @@
 // Replacing saves of maps and pictures: a disk that fails midway through the
 // new file, names as long as a file name may be, and temporary files left by
 // saves that were killed, while other copies of the program save beside them.
-#include "app/Unit3.h"
-#include "app/picture/bmpfilewriter.h"
+#include "windows/cutter/Unit3.h"
+#include "picture/bmpfilewriter.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"

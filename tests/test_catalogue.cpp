@@ -1,7 +1,7 @@
 // The catalogue commands of the map editor: adding and deleting map names,
 // and the first prompt of start-up.
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
 #include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "platform/guarded.h"

@@ -1,6 +1,6 @@
 // The picture cutter: loading, the edge buttons, the automatic cut, saving.
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
+#include "windows/cutter/Unit3.h"
+#include "windows/cutter/cutterimage.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"

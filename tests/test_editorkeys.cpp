@@ -3,7 +3,7 @@
 // field that keeps its own keys. And the buttons' tooltips.
 #include "mapworld.h"
 
-#include "app/Unit3.h"
+#include "windows/cutter/Unit3.h"
 #include "platform/radiogroup.h"
 
 #include <QCheckBox>

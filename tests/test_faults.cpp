@@ -5,8 +5,8 @@
 // the routines say, nothing hangs, and the program keeps working afterwards.
 #include "mapworld.h"
 
-#include "app/Unit3.h"
-#include "app/picture/picturefile.h"
+#include "windows/cutter/Unit3.h"
+#include "picture/picturefile.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
 #include "platform/foldernames.h"

@@ -1,8 +1,8 @@
 // The map view: tiles painted in creation order, positions relative to what
 // is visible, a scroll range that follows the tiles, hit-testing for hints.
-#include "app/Unit1.h"
-#include "app/picture/tilegrid.h"
-#include "app/picturetile.h"
+#include "windows/mapview/Unit1.h"
+#include "picture/tilegrid.h"
+#include "windows/mapview/picturetile.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>

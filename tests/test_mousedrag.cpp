@@ -5,8 +5,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mapviewmouse.h"
 
-#include "app/draghint.h"
-#include "app/listselection.h"
+#include "windows/editor/draghint.h"
+#include "windows/common/listselection.h"
 #include "lib/textfields.h"
 #include "platform/radiogroup.h"
 

@@ -2,7 +2,7 @@
 // coordinates back into its line.
 #include "mapworld.h"
 
-#include "app/listselection.h"
+#include "windows/common/listselection.h"
 #include "lib/textfields.h"
 #include "platform/radiogroup.h"
 

@@ -3,9 +3,9 @@
 // map file that stays locked.
 #include "mapworld.h"
 
-#include "app/listselection.h"
-#include "app/openingballoon.h"
-#include "app/picture/picturepath.h"
+#include "windows/common/listselection.h"
+#include "windows/editor/openingballoon.h"
+#include "picture/picturepath.h"
 #include "lib/messagebox.h"
 #include "lib/textfields.h"
 

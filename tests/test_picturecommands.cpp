@@ -2,9 +2,9 @@
 // loading a picture again, outlines, hints and the cutter button.
 #include "mapworld.h"
 
-#include "app/Unit3.h"
-#include "app/listselection.h"
-#include "app/picture/picturepath.h"
+#include "windows/cutter/Unit3.h"
+#include "windows/common/listselection.h"
+#include "picture/picturepath.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Reading map pictures: every BMP kind, decoded pixel for pixel, the files
 // that must be refused, and the header probe that must agree with the reader.
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
-#include "app/picture/picturefile.h"
+#include "windows/cutter/Unit3.h"
+#include "windows/cutter/cutterimage.h"
+#include "picture/picturefile.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 

@@ -5,7 +5,7 @@
 #include "bmpclaims.h"
 #include "mapworld.h"
 
-#include "app/picture/picturereadahead.h"
+#include "picture/picturereadahead.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mapworld.h"
 
-#include "app/listselection.h"
+#include "windows/common/listselection.h"
 #include "lib/textfields.h"
 #include "platform/radiogroup.h"
 

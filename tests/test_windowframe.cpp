@@ -1,9 +1,9 @@
 // Window behaviour that a window manager brings out: the editor that must
 // stay, modal windows that come back when minimised, the radio group's items
 // clear of its frame, and outer sizes.
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
+#include "windows/cutter/Unit3.h"
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
 #include "lib/openfiledialog.h"

@@ -3,10 +3,10 @@
 // folder called "IMG".
 #include "mapworld.h"
 
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
-#include "app/picture/picturefinder.h"
-#include "app/picture/picturepath.h"
+#include "windows/cutter/Unit3.h"
+#include "windows/cutter/cutterimage.h"
+#include "picture/picturefinder.h"
+#include "picture/picturepath.h"
 #include "lib/messagebox.h"
 #include "lib/textfields.h"
 

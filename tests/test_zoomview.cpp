@@ -5,9 +5,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mapviewmouse.h"
 
-#include "app/draghint.h"
-#include "app/listselection.h"
-#include "app/picture/mapzoom.h"
+#include "windows/editor/draghint.h"
+#include "windows/common/listselection.h"
+#include "picture/mapzoom.h"
 #include "platform/radiogroup.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "support/testsupport.h"
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/Unit1.h"
+#include "windows/editor/Unit2.h"
 #include "platform/executable.h"
 #include "platform/text1251.h"
 

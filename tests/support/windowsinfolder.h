@@ -3,7 +3,7 @@
 // a temporary program folder, with what the program writes to standard error
 // kept in errors.
 
-#include "app/Unit2.h"
+#include "windows/editor/Unit2.h"
 #include "platform/guarded.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
