@@ -8,6 +8,7 @@
 #include "export/outputclash.h"
 #include "export/picturewriter.h"
 #include "map/mapfilepath.h"
+#include "map/mapline.h"
 #include "picture/picturepath.h"
 #include "map/readproblem.h"
 #include "lib/textfields.h"
@@ -84,7 +85,7 @@ struct PictureTrouble {
 };
 
 std::string UnreadText(const std::string& line, const UnreadPicture& unread) {
-    if (ExtractField(line, 1, '|').empty()) return "в строке нет имени картинки";
+    if (MapLineName(line).empty()) return "в строке нет имени картинки";
     if (unread.RealPath.empty()) return "нет файла изображения: " + Shown(unread.Path);
     return "не удалось прочитать картинку: " + Shown(unread.RealPath);
 }

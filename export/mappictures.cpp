@@ -1,6 +1,7 @@
 #include "export/mappictures.h"
 
 #include "export/bmpsource.h"
+#include "map/mapline.h"
 #include "picture/picturefinder.h"
 #include "picture/picturepath.h"
 #include "lib/textfields.h"
@@ -10,9 +11,6 @@
 #include <unordered_map>
 
 namespace {
-
-// A map coordinate as the map view takes it: the low 32 bits, signed.
-int64_t LowWord32(int64_t value) { return int32_t(uint32_t(uint64_t(value))); }
 
 struct Header {
     bool Read = false;
@@ -31,13 +29,13 @@ MapPictures PlaceMapPictures(const TextList& lines) {
         PlacedPicture placed;
         placed.Line = i;
         try {
-            placed.Left = LowWord32(ParseNumber(ExtractField(lines[i], 2, '|')));
-            placed.Top = LowWord32(ParseNumber(ExtractField(lines[i], 3, '|')));
+            placed.Left = MapLineLeft(lines[i]);
+            placed.Top = MapLineTop(lines[i]);
         } catch (const EConvertError& error) {
             pictures.Bad = BadMapLine{i, error.what()};
             return pictures;
         }
-        const std::string path = PicturePath(ExtractField(lines[i], 1, '|'));
+        const std::string path = PicturePath(MapLineName(lines[i]));
         auto [known, added] = headers.try_emplace(path);
         Header& header = known->second;
         if (added) {

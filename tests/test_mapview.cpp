@@ -1,6 +1,6 @@
 // The map view: tiles painted in creation order, positions relative to what
 // is visible, a scroll range that follows the tiles, hit-testing for hints.
-#include "windows/mapview/Unit1.h"
+#include "windows/mapview/mapview.h"
 #include "picture/tilegrid.h"
 #include "windows/mapview/picturetile.h"
 
@@ -30,7 +30,7 @@ protected:
         tile->SetPicture(Filled(width, height, color));
         return tile;
     }
-    TForm1 view;
+    MapView view;
 };
 
 TEST_F(MapViewTest, LaterTilesCoverEarlierOnes) {

@@ -1,6 +1,6 @@
 #include "windows/editor/editorshortcuts.h"
 
-#include "windows/editor/Unit2.h"
+#include "windows/editor/mapeditor.h"
 #include "platform/guarded.h"
 
 #include <QApplication>
@@ -25,33 +25,33 @@ void OnKeys(QWidget* window, const QKeySequence& keys, Qt::ShortcutContext conte
 
 }  // namespace
 
-void InstallEditorShortcuts(TForm2& editor, QWidget* window) {
+void InstallEditorShortcuts(MapEditor& editor, QWidget* window) {
     if (!window) return;
-    QPointer<TForm2> form(&editor);
-    const auto undo = [form] {
+    QPointer<MapEditor> alive(&editor);
+    const auto undo = [alive] {
         if (QLineEdit* field = TextFieldWithKeyboard()) return field->undo();
-        if (form) form->UndoChange();
+        if (alive) alive->UndoChange();
     };
-    const auto redo = [form] {
+    const auto redo = [alive] {
         if (QLineEdit* field = TextFieldWithKeyboard()) return field->redo();
-        if (form) form->RedoChange();
+        if (alive) alive->RedoChange();
     };
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::WindowShortcut, undo);
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::WindowShortcut, redo);
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_Y), Qt::WindowShortcut, redo);
     // The buttons' own commands, exactly as a click runs them.
-    const auto click = [form](QPushButton* TForm2::*button) {
-        return [form, button] {
-            if (form) (form->*button)->click();
+    const auto click = [alive](QPushButton* EditorControls::*button) {
+        return [alive, button] {
+            if (alive) (alive->Controls.*button)->click();
         };
     };
     // Ctrl+S saves the whole map, every moved picture (the button saves the
     // selected one).
-    OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, [form] {
-        if (form) form->SavePendingChanges();
+    OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, [alive] {
+        if (alive) alive->SavePendingChanges();
     });
-    OnKeys(window, QKeySequence(Qt::Key_F5), Qt::WindowShortcut, click(&TForm2::Button20));
+    OnKeys(window, QKeySequence(Qt::Key_F5), Qt::WindowShortcut, click(&EditorControls::ReloadPicture));
     // Delete belongs to the picture list only: elsewhere it stays a text key.
-    if (editor.ListBox1->window() == window)
-        OnKeys(editor.ListBox1, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, click(&TForm2::Button2));
+    if (editor.Controls.PictureList->window() == window)
+        OnKeys(editor.Controls.PictureList, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, click(&EditorControls::DeletePicture));
 }

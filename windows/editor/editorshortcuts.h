@@ -6,6 +6,6 @@
 // that mean something to text.
 
 class QWidget;
-class TForm2;
+class MapEditor;
 
-void InstallEditorShortcuts(TForm2& editor, QWidget* window);
+void InstallEditorShortcuts(MapEditor& editor, QWidget* window);

@@ -1,10 +1,10 @@
 #pragma once
-// PictureTile: one picture of the current map on the map view (TForm1). A
+// PictureTile: one picture of the current map on the map view (MapView). A
 // light object, not a widget: its owner (the view, through TileOwner) paints
 // it in creation order and hit-tests it for its hint.
 //
-//   PictureTile* tile = Form1->AddTile();   // on top of every earlier tile
-//   Form1->DestroyTile(tile);               // or Form1->DestroyAllTiles()
+//   PictureTile* tile = view->AddTile();   // on top of every earlier tile
+//   view->DestroyTile(tile);               // or view->DestroyAllTiles()
 //
 // Position: Left()/Top() are client coordinates of the visible part of the
 // view; setting them while the view is scrolled places the tile relative to

@@ -1,6 +1,6 @@
 #include "windows/mapview/zoomkeys.h"
 
-#include "windows/mapview/Unit1.h"
+#include "windows/mapview/mapview.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -51,9 +51,9 @@ bool IsTextField(const QWidget* widget) {
 // widget leaves it.
 class ZoomKeyFilter : public QObject {
 public:
-    void Watch(QWidget* window) {
-        std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
-        windows_.emplace_back(window);
+    void Watch(QWidget* window, MapView* view) {
+        std::erase_if(windows_, [](const Watched& w) { return w.Window.isNull(); });
+        windows_.push_back({window, view});
     }
 
 protected:
@@ -62,15 +62,13 @@ protected:
         const ZoomKey key = KeyOf(*static_cast<QKeyEvent*>(event));
         if (key == ZoomKey::None) return false;
         auto* target = static_cast<QWidget*>(watched);
-        if (!Watched(target->window())) return false;
+        MapView* view = ViewOf(target->window());
+        if (!view) return false;
         // Decided by who holds the keyboard, also when a text field left the
         // key and it goes on to the field's parents.
         QWidget* holder = QWidget::keyboardGrabber();
         if (!holder) holder = QApplication::focusWidget();
         if (IsTextField(target) || IsTextField(holder)) return false;
-        TForm1* view = qobject_cast<TForm1*>(target->window());
-        if (!view) view = Form1;
-        if (!view) return false;
         switch (key) {
         case ZoomKey::Out: view->ZoomOut(); break;
         case ZoomKey::In: view->ZoomIn(); break;
@@ -82,22 +80,26 @@ protected:
     }
 
 private:
-    bool Watched(const QWidget* window) const {
-        for (const QPointer<QWidget>& w : windows_)
-            if (w == window) return true;
-        return false;
+    struct Watched {
+        QPointer<QWidget> Window;
+        QPointer<MapView> View;
+    };
+    MapView* ViewOf(const QWidget* window) const {
+        for (const Watched& w : windows_)
+            if (w.Window == window) return w.View;
+        return nullptr;
     }
-    std::vector<QPointer<QWidget>> windows_;
+    std::vector<Watched> windows_;
 };
 
 }  // namespace
 
-void InstallZoomKeys(QWidget* window) {
+void InstallZoomKeys(QWidget* window, MapView* view) {
     static QPointer<ZoomKeyFilter> filter;
     if (!filter) {
         filter = new ZoomKeyFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
     }
-    filter->Watch(window);
+    filter->Watch(window, view);
 }

@@ -5,8 +5,9 @@
 // They work while that window is active, except while a text field has the
 // keyboard: there the keys keep their meaning for the text.
 //
-//   InstallZoomKeys(this);   // in the window's constructor
+//   InstallZoomKeys(this, view);   // in the window's constructor: its keys zoom view
 
+class MapView;
 class QWidget;
 
-void InstallZoomKeys(QWidget* window);
+void InstallZoomKeys(QWidget* window, MapView* view);

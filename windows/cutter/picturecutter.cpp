@@ -1,7 +1,8 @@
-#include "windows/cutter/Unit3.h"
+#include "windows/cutter/picturecutter.h"
 
-#include "windows/editor/buttontooltips.h"
+#include "windows/cutter/cuttertooltips.h"
 #include "windows/cutter/cutterimage.h"
+#include "windows/cutter/edgebuttons.h"
 #include "picture/bmpfilewriter.h"
 #include "picture/croppicture.h"
 #include "picture/picturefile.h"
@@ -27,31 +28,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-TForm3* Form3 = nullptr;
 
 namespace {
-
-enum class Edge { Left, Top, Right, Bottom };
-
-struct EdgeButtonPlace {
-    const char* Caption;
-    int Left;
-    int Top;
-    Edge Moves;
-    int32_t Step;  // below zero moves the edge inwards
-};
-
-// Button2 .. Button17: four per edge, the inward steps first.
-constexpr std::array<EdgeButtonPlace, 16> kEdgeButtons = {{
-    {"-10", 720, 56, Edge::Left, -10},    {"-1", 752, 56, Edge::Left, -1},
-    {"1", 816, 56, Edge::Left, 1},        {"10", 848, 56, Edge::Left, 10},
-    {"-10", 784, 8, Edge::Top, -10},      {"-1", 784, 32, Edge::Top, -1},
-    {"1", 784, 80, Edge::Top, 1},         {"10", 784, 104, Edge::Top, 10},
-    {"-10", 720, 184, Edge::Right, -10},  {"-1", 752, 184, Edge::Right, -1},
-    {"1", 784, 184, Edge::Right, 1},      {"10", 816, 184, Edge::Right, 10},
-    {"-10", 848, 88, Edge::Bottom, -10},  {"-1", 848, 112, Edge::Bottom, -1},
-    {"1", 848, 136, Edge::Bottom, 1},     {"10", 848, 160, Edge::Bottom, 10},
-}};
 
 // The designed place and size, outer frame included.
 constexpr QRect kDesignedFrame(192, 124, 928, 480);
@@ -93,7 +71,7 @@ void WritePicture(const QImage& picture, const std::string& path) {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
+PictureCutter::PictureCutter(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Closing only hides the window (the default for a widget that is not
     // deleted on close), so it keeps its pictures and settings.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -109,7 +87,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     SetCutterToolTips(*this);
 }
 
-void TForm3::showEvent(QShowEvent* event) {
+void PictureCutter::showEvent(QShowEvent* event) {
     // The designed size and place are those of the outer frame, caption bar
     // included; later showings keep what the user made of them.
     if (!placedByFrame_) {
@@ -119,108 +97,84 @@ void TForm3::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TForm3::CreateControls() {
+void PictureCutter::CreateControls() {
     // First, so that every control lies above the picture.
     ScrollBox = new QScrollArea(this);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setFocusPolicy(Qt::NoFocus);
     ScrollBox->viewport()->setBackgroundRole(QPalette::Window);
     ScrollBox->setGeometry(rect());
-    Image1 = new CutterImage(nullptr);
-    ScrollBox->setWidget(Image1);
-    Image2 = new CutterImage(this);
-    Image2->move(112, 0);
-    Image2->hide();
+    CutOut = new CutterImage(nullptr);
+    ScrollBox->setWidget(CutOut);
+    Loaded = new CutterImage(this);
+    Loaded->move(112, 0);
+    Loaded->hide();
 
-    Label1 = MakeLabel(this, "Слева", 272, 31);
-    Label2 = MakeLabel(this, "Сверху", 296, 35);
-    Label3 = MakeLabel(this, "Справа", 320, 37);
-    Label4 = MakeLabel(this, "Снизу", 344, 30);
-    Button1 = MakeButton(this, "Загрузить...", 704, 8, 75, 25);
+    LeftLabel = MakeLabel(this, "Слева", 272, 31);
+    TopLabel = MakeLabel(this, "Сверху", 296, 35);
+    RightLabel = MakeLabel(this, "Справа", 320, 37);
+    BottomLabel = MakeLabel(this, "Снизу", 344, 30);
+    Load = MakeButton(this, "Загрузить...", 704, 8, 75, 25);
     for (size_t i = 0; i < kEdgeButtons.size(); ++i)
         EdgeButtons[i] = MakeButton(this, kEdgeButtons[i].Caption, kEdgeButtons[i].Left, kEdgeButtons[i].Top, 33, 25);
-    Button18 = MakeButton(this, "Сохранить...", 720, 216, 75, 25);
-    CheckBox1 = new QCheckBox(QStringLiteral("Автовырезка картинок"), this);
+    Save = MakeButton(this, "Сохранить...", 720, 216, 75, 25);
+    AutoCutOnLoad = new QCheckBox(QStringLiteral("Автовырезка картинок"), this);
     // Wider only when its caption needs more than the designed width.
-    CheckBox1->setGeometry(720, 248, std::max(137, CheckBox1->sizeHint().width()), 17);
-    CheckBox1->setAutoFillBackground(true);
-    Edit1 = MakeMarginEdit(this, Label1, 272);
-    Edit2 = MakeMarginEdit(this, Label2, 296);
-    Edit3 = MakeMarginEdit(this, Label3, 320);
-    Edit4 = MakeMarginEdit(this, Label4, 344);
+    AutoCutOnLoad->setGeometry(720, 248, std::max(137, AutoCutOnLoad->sizeHint().width()), 17);
+    AutoCutOnLoad->setAutoFillBackground(true);
+    LeftMargin = MakeMarginEdit(this, LeftLabel, 272);
+    TopMargin = MakeMarginEdit(this, TopLabel, 296);
+    RightMargin = MakeMarginEdit(this, RightLabel, 320);
+    BottomMargin = MakeMarginEdit(this, BottomLabel, 344);
 }
 
-void TForm3::SetTabOrder() {
-    std::vector<QWidget*> order{Button1};
+void PictureCutter::SetTabOrder() {
+    std::vector<QWidget*> order{Load};
     order.insert(order.end(), EdgeButtons.begin(), EdgeButtons.end());
-    order.insert(order.end(), {Button18, CheckBox1, Edit1, Edit2, Edit3, Edit4});
+    order.insert(order.end(), {Save, AutoCutOnLoad, LeftMargin, TopMargin, RightMargin, BottomMargin});
     for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void TForm3::ConnectHandlers() {
-    ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-    ConnectGuarded(Button18, &QPushButton::clicked, this, &TForm3::Button18Click);
-    using Handler = void (TForm3::*)();
-    constexpr std::array<Handler, 16> kEdgeHandlers = {
-        &TForm3::Button2Click,  &TForm3::Button3Click,  &TForm3::Button4Click,  &TForm3::Button5Click,
-        &TForm3::Button6Click,  &TForm3::Button7Click,  &TForm3::Button8Click,  &TForm3::Button9Click,
-        &TForm3::Button10Click, &TForm3::Button11Click, &TForm3::Button12Click, &TForm3::Button13Click,
-        &TForm3::Button14Click, &TForm3::Button15Click, &TForm3::Button16Click, &TForm3::Button17Click,
-    };
+void PictureCutter::ConnectHandlers() {
+    ConnectGuarded(Load, &QPushButton::clicked, this, &PictureCutter::ChooseAndLoadPicture);
+    ConnectGuarded(Save, &QPushButton::clicked, this, &PictureCutter::AskNameAndSavePicture);
     for (size_t i = 0; i < EdgeButtons.size(); ++i)
-        ConnectGuarded(EdgeButtons[i], &QPushButton::clicked, this, kEdgeHandlers[i]);
+        connect(EdgeButtons[i], &QPushButton::clicked, this, [this, i] { RunGuarded([&] { MoveEdge(int(i)); }); });
 }
 
-void TForm3::Button2Click() { EdgeButtonClick(0); }
-void TForm3::Button3Click() { EdgeButtonClick(1); }
-void TForm3::Button4Click() { EdgeButtonClick(2); }
-void TForm3::Button5Click() { EdgeButtonClick(3); }
-void TForm3::Button6Click() { EdgeButtonClick(4); }
-void TForm3::Button7Click() { EdgeButtonClick(5); }
-void TForm3::Button8Click() { EdgeButtonClick(6); }
-void TForm3::Button9Click() { EdgeButtonClick(7); }
-void TForm3::Button10Click() { EdgeButtonClick(8); }
-void TForm3::Button11Click() { EdgeButtonClick(9); }
-void TForm3::Button12Click() { EdgeButtonClick(10); }
-void TForm3::Button13Click() { EdgeButtonClick(11); }
-void TForm3::Button14Click() { EdgeButtonClick(12); }
-void TForm3::Button15Click() { EdgeButtonClick(13); }
-void TForm3::Button16Click() { EdgeButtonClick(14); }
-void TForm3::Button17Click() { EdgeButtonClick(15); }
-
-void TForm3::resizeEvent(QResizeEvent* event) {
+void PictureCutter::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ScrollBox->setGeometry(rect());
 }
 
-void TForm3::ShowCrop(int32_t left, int32_t top, int32_t width, int32_t height) {
-    Image1->ShowPart(Image2->Picture(), {left, top, width, height});
+void PictureCutter::ShowCrop(int32_t left, int32_t top, int32_t width, int32_t height) {
+    CutOut->ShowPart(Loaded->Picture(), {left, top, width, height});
 }
 
-void TForm3::Button1Click() {
+void PictureCutter::ChooseAndLoadPicture() {
     const QString file = ChooseFileToOpen(this, QStringLiteral("Картинки (*.bmp)"));
     if (file.isEmpty()) return;
     LoadPicture(PathFromShown(file));
 }
 
-void TForm3::LoadPicture(const std::string& path) {
+void PictureCutter::LoadPicture(const std::string& path) {
     // Read first: a file that is no picture leaves the window as it was.
     const QImage picture = ReadPicture(path);
-    Image2->SetPicture(picture);
-    Image2->SetControlSize(picture.width(), picture.height());
-    Image1->SetPicture(picture);
-    Image1->SetControlSize(picture.width(), picture.height());
+    Loaded->SetPicture(picture);
+    Loaded->SetControlSize(picture.width(), picture.height());
+    CutOut->SetPicture(picture);
+    CutOut->SetControlSize(picture.width(), picture.height());
     CropRect = {0, 0, picture.width(), picture.height()};
-    if (CheckBox1->isChecked()) AutoCut();
+    if (AutoCutOnLoad->isChecked()) AutoCut();
 }
 
-void TForm3::AutoCut() {
+void PictureCutter::AutoCut() {
     struct Margin {
         QLineEdit* Edit;
         int Tens;  // index of the edge's "-10" button; its "-1" follows
         bool AcrossWidth;
     };
-    const Margin margins[] = {{Edit1, 0, true}, {Edit2, 4, false}, {Edit3, 8, true}, {Edit4, 12, false}};
+    const Margin margins[] = {{LeftMargin, 0, true}, {TopMargin, 4, false}, {RightMargin, 8, true}, {BottomMargin, 12, false}};
     // Once nothing is left across the edge, further presses change nothing a
     // user could want: they stop, so absurd margins end at once.
     auto press = [this](int index, int64_t times, bool acrossWidth) {
@@ -234,8 +188,8 @@ void TForm3::AutoCut() {
     }
 }
 
-void TForm3::EdgeButtonClick(int index) {
-    const EdgeButtonPlace& button = kEdgeButtons.at(size_t(index));
+void PictureCutter::MoveEdge(int index) {
+    const EdgeButton& button = kEdgeButtons.at(size_t(index));
     const int32_t step = button.Step;
     int32_t dWidth = 0;
     int32_t dHeight = 0;
@@ -257,28 +211,28 @@ void TForm3::EdgeButtonClick(int index) {
     // after its control has grown.
     if (step < 0) {
         ShowCrop(CropRect.Left, CropRect.Top, CropRect.Width, CropRect.Height);
-        Image1->ChangeControlSize(dWidth, dHeight);
+        CutOut->ChangeControlSize(dWidth, dHeight);
     } else {
-        Image1->ChangeControlSize(dWidth, dHeight);
+        CutOut->ChangeControlSize(dWidth, dHeight);
         ShowCrop(CropRect.Left, CropRect.Top, CropRect.Width, CropRect.Height);
     }
 }
 
-void TForm3::Button18Click() {
+void PictureCutter::AskNameAndSavePicture() {
     const std::string name = InputFileName(Text1251("Ввод имени файла"), Text1251("Сохранить картинку под именем:"));
     if (name.empty()) return;
     SavePicture(name);
 }
 
-void TForm3::SavePicture(const std::string& name) {
+void PictureCutter::SavePicture(const std::string& name) {
     // Where the map view looks for a picture of that name: into the folders
     // and over the file that are there whatever their letter case.
     const std::string path = PicturePath(name);
     setWindowTitle(ShownText(path));
     const std::string target = PictureFinder().WritePath(path);
     if (NamesPictureFile(target)) ForceFolders(ExtractFolder(target));
-    if (!Image1->HasPicture()) return;  // nothing loaded yet: nothing to write
-    const QImage& picture = Image1->Picture();
+    if (!CutOut->HasPicture()) return;  // nothing loaded yet: nothing to write
+    const QImage& picture = CutOut->Picture();
     if (picture.isNull()) throw std::runtime_error(Text1251("Вырезка пуста, картинка не записана:\n") + path);
     WritePicture(picture, target);
 }

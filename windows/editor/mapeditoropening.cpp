@@ -1,12 +1,13 @@
 // Opening a map: its lines listed in the picture list and placed as picture
 // tiles on the map view, while a balloon counts the loaded pictures.
-#include "windows/editor/Unit2.h"
+#include "windows/editor/mapeditor.h"
 
-#include "windows/mapview/Unit1.h"
+#include "windows/mapview/mapview.h"
 #include "windows/common/filenotices.h"
 #include "map/mapfilepath.h"
 #include "windows/editor/openingballoon.h"
 #include "windows/common/pendinglistitems.h"
+#include "map/mapline.h"
 #include "picture/picturepath.h"
 #include "picture/picturereadahead.h"
 #include "windows/mapview/picturetile.h"
@@ -22,30 +23,30 @@
 
 namespace {
 
-// The pictures of an opening read ahead, known to the form (and so to what
+// The pictures of an opening read ahead, known to the editor (and so to what
 // watches it) while the opening lasts. Their paths are built once, from the
 // program folder looked up once for them all.
 class OpeningPicturesScope {
 public:
     // Pixels decoded ahead and those the view holds stay within the view's
     // bound together, also while a message box holds the opening up.
-    OpeningPicturesScope(TForm2& form, const TextList& lines)
-        : form_(form),
-          readAhead_(PathsOf(lines, ProgramFolder()), Form1->PixelCacheBound(), TForm1::LargestPicture(),
-                     [] { return Form1->PixelCacheBytes(); }) {
-        form_.OpeningPictures = &readAhead_;
+    OpeningPicturesScope(MapEditor& editor, const MapView& view, const TextList& lines)
+        : editor_(editor),
+          readAhead_(PathsOf(lines, ProgramFolder()), view.PixelCacheBound(), MapView::LargestPicture(),
+                     [&view] { return view.PixelCacheBytes(); }) {
+        editor_.OpeningPictures = &readAhead_;
     }
-    ~OpeningPicturesScope() { form_.OpeningPictures = nullptr; }
+    ~OpeningPicturesScope() { editor_.OpeningPictures = nullptr; }
     PictureReadAhead& ReadAhead() { return readAhead_; }
 
 private:
     static std::vector<std::string> PathsOf(const TextList& lines, const std::string& folder) {
         std::vector<std::string> paths;
         paths.reserve(lines.size());
-        for (const std::string& line : lines) paths.push_back(PicturePathIn(folder, ExtractField(line, 1, '|')));
+        for (const std::string& line : lines) paths.push_back(PicturePathIn(folder, MapLineName(line)));
         return paths;
     }
-    TForm2& form_;
+    MapEditor& editor_;
     PictureReadAhead readAhead_;
 };
 
@@ -55,18 +56,18 @@ void TellNoPictureFile(const std::string& path) {
 
 }  // namespace
 
-void TForm2::Button26Click() {
-    const std::string name = FromQString(ComboBox1->currentText());
+void MapEditor::OpenMap() {
+    const std::string name = FromQString(Controls.MapSelector->currentText());
     if (name.empty()) return;
     ForgetMapHistory();
     Tiles.clear();
-    Form1->DestroyAllTiles();
+    view_.DestroyAllTiles();
     CurrentMapName = name;
     CurrentMapPath = MapFilePath(name);
     TextListRead how = TextListRead::Whole;
     LoadTextList(MapLines, CurrentMapPath, how, MapStamp);
     MapTail.clear();
-    ListBox1->clear();
+    Controls.PictureList->clear();
     FieldOffset = QPoint(0, 0);
     const std::optional<ReadProblem> problem = ProblemOf(how);
     MapUnreadable = problem.has_value();
@@ -83,10 +84,10 @@ void TForm2::Button26Click() {
     const size_t count = MapLines.size();
     Tiles.assign(count, nullptr);
     OpeningBalloon balloon;
-    OpeningPicturesScope pictures(*this, MapLines);
+    OpeningPicturesScope pictures(*this, view_, MapLines);
     // Added in one go, and always before a box shows, so that list, tiles and
     // lines are in step whenever one is seen.
-    PendingListItems items(ListBox1);
+    PendingListItems items(Controls.PictureList);
     size_t i = 0;
     try {
         for (; i < count; ++i) {
@@ -99,7 +100,7 @@ void TForm2::Button26Click() {
                 MapUnreadable = true;
                 return;
             }
-            const std::string name = ExtractField(MapLines[i], 1, '|');
+            const std::string name = MapLineName(MapLines[i]);
             items.Add(ToQString(name));
             PictureTile& tile = PlaceTile(i, MapLines[i]);
             tile.SetHint(name);
@@ -114,7 +115,7 @@ void TForm2::Button26Click() {
         }
         items.AddNow();
         // The first screenful is complete when the windows show it.
-        Form1->LoadVisiblePixels();
+        view_.LoadVisiblePixels();
     } catch (...) {
         // A coordinate beyond 64 bits ends the opening at line i; what was
         // made stays. Line, item and tile stay in step; the lines not placed
@@ -130,36 +131,36 @@ void TForm2::Button26Click() {
     }
 }
 
-void TForm2::CreateTile(int index, const std::string& line) {
+void MapEditor::CreateTile(int index, const std::string& line) {
     if (index < 0) return;
     PlaceTile(size_t(index), line);
     LoadTilePicture(index, line);
 }
 
-PictureTile& TForm2::PlaceTile(size_t index, const std::string& line) {
+PictureTile& MapEditor::PlaceTile(size_t index, const std::string& line) {
     if (index >= Tiles.size()) Tiles.resize(index + 1, nullptr);
-    if (Tiles[index]) Form1->DestroyTile(Tiles[index]);
-    PictureTile* tile = Form1->AddTile();
+    if (Tiles[index]) view_.DestroyTile(Tiles[index]);
+    PictureTile* tile = view_.AddTile();
     Tiles[index] = tile;
-    tile->SetLeft(Wrap32(ParseNumber(ExtractField(line, 2, '|'))));
-    tile->SetTop(Wrap32(ParseNumber(ExtractField(line, 3, '|'))));
+    tile->SetLeft(MapLineLeft(line));
+    tile->SetTop(MapLineTop(line));
     return *tile;
 }
 
-void TForm2::ShowTilePicture(PictureTile& tile, OpenedPicture picture) {
+void MapEditor::ShowTilePicture(PictureTile& tile, OpenedPicture picture) {
     tile.SetFilePicture(std::move(picture.RealPath), picture.Width, picture.Height, std::move(picture.Pixels));
 }
 
-void TForm2::LoadTilePicture(int index, const std::string& line) {
+void MapEditor::LoadTilePicture(int index, const std::string& line) {
     if (index < 0 || size_t(index) >= Tiles.size() || !Tiles[size_t(index)]) return;
     PictureTile& tile = *Tiles[size_t(index)];
-    const std::string name = ExtractField(line, 1, '|');
+    const std::string name = MapLineName(line);
     tile.SetHint(name);
     const std::string path = PicturePath(name);
     // Read anew, whole. A picture larger than the view can hold is one it
     // cannot show.
     OpenedPicture picture;
-    if (ReadWholePicture(path, TForm1::LargestPicture(), picture))
+    if (ReadWholePicture(path, MapView::LargestPicture(), picture))
         ShowTilePicture(tile, std::move(picture));
     else
         TellNoPictureFile(path);

@@ -1,4 +1,4 @@
-#include "windows/mapview/Unit1.h"
+#include "windows/mapview/mapview.h"
 
 #include "picture/mapzoom.h"
 #include "windows/mapview/picturetile.h"
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <climits>
 
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -53,7 +52,7 @@ constexpr int kWheelStep = 120;
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+MapView::MapView(QWidget* parent)
     : QAbstractScrollArea(parent),
       pixels_(std::make_unique<TilePixelCache>([this](bool resized) { TilePixelsArrived(resized); })),
       reduced_(std::make_unique<ReducedTiles>([this] { viewport()->update(); })) {
@@ -73,19 +72,19 @@ TForm1::TForm1(QWidget* parent)
     // active window).
     setAttribute(Qt::WA_AlwaysShowToolTips);
     overlay_ = new ZoomOverlay(viewport());
-    InstallZoomKeys(this);
-    FormCreate();
+    InstallZoomKeys(this, this);
+    StartUp();
 }
 
-TForm1::~TForm1() {
+MapView::~MapView() {
     // Readings under way hand nothing to tiles that are gone.
     reduced_.reset();
     pixels_.reset();
 }
 
-void TForm1::FormCreate() { setWindowTitle(ToQString(Application::Title())); }
+void MapView::StartUp() { setWindowTitle(ToQString(Application::Title())); }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MapView::showEvent(QShowEvent* event) {
     // Still where it was made (start-up ended early, before the layout):
     // the frame a window manager draws counts in that size. Placed now, as
     // it is about to be mapped, since a window made on the server any
@@ -96,7 +95,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MapView::closeEvent(QCloseEvent* event) {
     // The map view is the main window: closing it ends the program, whatever
     // the other windows say to being closed. (While a box blocks this window
     // its close request comes through RequestEnd straight away.)
@@ -104,7 +103,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) Application::RequestEnd();
 }
 
-PictureTile* TForm1::AddTile() {
+PictureTile* MapView::AddTile() {
     // (0, 0) of what is visible, as for any position set now.
     tiles_.push_back(std::make_unique<PictureTile>(static_cast<TileOwner&>(*this)));
     PictureTile* tile = tiles_.back().get();
@@ -112,7 +111,7 @@ PictureTile* TForm1::AddTile() {
     return tile;
 }
 
-PictureTile* TForm1::InsertTile(const PictureTile* above) {
+PictureTile* MapView::InsertTile(const PictureTile* above) {
     const auto place = std::find_if(tiles_.begin(), tiles_.end(), [above](const auto& t) { return t.get() == above; });
     auto made = tiles_.insert(place, std::make_unique<PictureTile>(static_cast<TileOwner&>(*this)));
     PictureTile* tile = made->get();
@@ -120,7 +119,7 @@ PictureTile* TForm1::InsertTile(const PictureTile* above) {
     return tile;
 }
 
-void TForm1::DestroyTile(PictureTile* tile) {
+void MapView::DestroyTile(PictureTile* tile) {
     const auto found = std::find_if(tiles_.begin(), tiles_.end(), [tile](const auto& t) { return t.get() == tile; });
     if (found == tiles_.end()) return;
     pixels_->Forget(tile);
@@ -133,7 +132,7 @@ void TForm1::DestroyTile(PictureTile* tile) {
         TileMoved();
 }
 
-void TForm1::DestroyAllTiles() {
+void MapView::DestroyAllTiles() {
     pixels_->ForgetAll();
     reduced_->CancelPending();
     onTop_ = nullptr;
@@ -146,27 +145,27 @@ void TForm1::DestroyAllTiles() {
     UpdateScrollRange();
 }
 
-int64_t TForm1::BarX() const { return horizontalScrollBar()->value(); }
+int64_t MapView::BarX() const { return horizontalScrollBar()->value(); }
 
-int64_t TForm1::BarY() const { return verticalScrollBar()->value(); }
+int64_t MapView::BarY() const { return verticalScrollBar()->value(); }
 
-QPoint TForm1::ScrollPosition() const {
+QPoint MapView::ScrollPosition() const {
     // The map pixel at the corner: a tile's left plus this is its map position at any zoom.
     return {int(std::clamp<int64_t>(MapZoom::ToMap(BarX(), zoom_), INT_MIN, INT_MAX)),
             int(std::clamp<int64_t>(MapZoom::ToMap(BarY(), zoom_), INT_MIN, INT_MAX))};
 }
 
-int TForm1::HorzScrollPosition() const { return ScrollPosition().x(); }
+int MapView::HorzScrollPosition() const { return ScrollPosition().x(); }
 
-int TForm1::VertScrollPosition() const { return ScrollPosition().y(); }
+int MapView::VertScrollPosition() const { return ScrollPosition().y(); }
 
-void TForm1::ScrollTo(int x, int y) {
+void MapView::ScrollTo(int x, int y) {
     UpdateScrollRange();
     horizontalScrollBar()->setValue(ClampToInt(MapZoom::ToView(x, zoom_)));
     verticalScrollBar()->setValue(ClampToInt(MapZoom::ToView(y, zoom_)));
 }
 
-MapZoom::Rect TForm1::PicturesArea() const {
+MapZoom::Rect MapView::PicturesArea() const {
     MapZoom::Rect area{INT64_MAX, INT64_MAX, 0, 0};
     for (const auto& tile : tiles_) {
         if (!tile->HasPicture() || tile->Width() <= 0 || tile->Height() <= 0) continue;
@@ -181,14 +180,14 @@ MapZoom::Rect TForm1::PicturesArea() const {
     return area.Empty() ? MapZoom::Rect{} : area;
 }
 
-double TForm1::WholeMapZoom() const {
+double MapView::WholeMapZoom() const {
     // As large as fits with no scroll bar; ZoomWholeMap narrows it should a
     // bar come all the same.
     const QSize most = maximumViewportSize();
     return MapZoom::Fit(PicturesArea(), most.width(), most.height());
 }
 
-void TForm1::SetZoom(double z, QPoint anchor) {
+void MapView::SetZoom(double z, QPoint anchor) {
     z = std::clamp(z, MapZoom::kLeast, MapZoom::kMost);
     const int64_t x = MapZoom::AnchoredScroll(BarX(), anchor.x(), zoom_, z);
     const int64_t y = MapZoom::AnchoredScroll(BarY(), anchor.y(), zoom_, z);
@@ -204,15 +203,15 @@ void TForm1::SetZoom(double z, QPoint anchor) {
     overlay_->Flash(MapZoom::PercentOf(zoom_));
 }
 
-void TForm1::ZoomIn() { SetZoom(MapZoom::StepIn(zoom_), viewport()->rect().center()); }
+void MapView::ZoomIn() { SetZoom(MapZoom::StepIn(zoom_), viewport()->rect().center()); }
 
-void TForm1::ZoomOut() { SetZoom(MapZoom::StepOut(zoom_, WholeMapZoom()), viewport()->rect().center()); }
+void MapView::ZoomOut() { SetZoom(MapZoom::StepOut(zoom_, WholeMapZoom()), viewport()->rect().center()); }
 
-void TForm1::ZoomActualSize() { SetZoom(1.0, viewport()->rect().center()); }
+void MapView::ZoomActualSize() { SetZoom(1.0, viewport()->rect().center()); }
 
-void TForm1::RenewReducedPicture(const std::string& path) { reduced_->Renew(path); }
+void MapView::RenewReducedPicture(const std::string& path) { reduced_->Renew(path); }
 
-void TForm1::ZoomWholeMap() {
+void MapView::ZoomWholeMap() {
     const MapZoom::Rect area = PicturesArea();
     const auto fitsNow = [&] {
         const QSize visible = viewport()->size();
@@ -230,7 +229,7 @@ void TForm1::ZoomWholeMap() {
     zooming_ = false;
 }
 
-void TForm1::TileMoved() {
+void MapView::TileMoved() {
     gridStale_ = true;
     // A field step moves every tile: gather the range work into one pass when
     // the event ends. The scroll position, and with it every tile's client
@@ -243,11 +242,11 @@ void TForm1::TileMoved() {
     }
 }
 
-void TForm1::RepaintTiles() { viewport()->update(); }
+void MapView::RepaintTiles() { viewport()->update(); }
 
-TilePixelKeeper& TForm1::Pixels() { return *pixels_; }
+TilePixelKeeper& MapView::Pixels() { return *pixels_; }
 
-void TForm1::UpdateScrollRange() {
+void MapView::UpdateScrollRange() {
     rangeUpdatePosted_ = false;
     // Only what lies right of and below the origin can be scrolled into view.
     int64_t right = 0;
@@ -271,19 +270,19 @@ void TForm1::UpdateScrollRange() {
     viewport()->update();
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MapView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollRange();
 }
 
-void TForm1::scrollContentsBy(int, int) {
+void MapView::scrollContentsBy(int, int) {
     // What was asked for places scrolled away need not come first (a change
     // of zoom asks that once for itself).
     if (zoom_ < 1.0 && !zooming_) reduced_->CancelPending();
     viewport()->update();
 }
 
-void TForm1::paintEvent(QPaintEvent* event) {
+void MapView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     if (zoom_ != 1.0) {
@@ -312,7 +311,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
     pixels_->EndScan();
 }
 
-QRect TForm1::PlaceOf(const PictureTile& tile) const {
+QRect MapView::PlaceOf(const PictureTile& tile) const {
     const int64_t left = MapZoom::ToView(tile.FieldX(), zoom_) - BarX();
     const int64_t top = MapZoom::ToView(tile.FieldY(), zoom_) - BarY();
     // However small the zoom, a picture keeps a pixel to show it is there.
@@ -322,7 +321,7 @@ QRect TForm1::PlaceOf(const PictureTile& tile) const {
     return {clamp(left), clamp(top), clamp(width), clamp(height)};
 }
 
-void TForm1::PaintZoomed(QPainter& painter, const QRect& exposed) {
+void MapView::PaintZoomed(QPainter& painter, const QRect& exposed) {
     // The map pixels that meet the exposed part.
     const int64_t left = MapZoom::ToMap(BarX() + exposed.left(), zoom_);
     const int64_t top = MapZoom::ToMap(BarY() + exposed.top(), zoom_);
@@ -370,7 +369,7 @@ void TForm1::PaintZoomed(QPainter& painter, const QRect& exposed) {
     pixels_->EndScan();
 }
 
-void TForm1::PaintReduced(QPainter& painter, const QRect& exposed, const std::vector<uint32_t>& meeting) {
+void MapView::PaintReduced(QPainter& painter, const QRect& exposed, const std::vector<uint32_t>& meeting) {
     // Drawn into an image first: a whole map of tiny places is mostly
     // single pixels, written straight into it, in painting order.
     QImage canvas(exposed.size(), QImage::Format_RGB32);
@@ -416,7 +415,7 @@ void TForm1::PaintReduced(QPainter& painter, const QRect& exposed, const std::ve
     painter.drawImage(exposed.topLeft(), canvas);
 }
 
-std::vector<PictureTile*> TForm1::NearestFirst(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+std::vector<PictureTile*> MapView::NearestFirst(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     const int64_t centreX = left + (right - left) / 2;
     const int64_t centreY = top + (bottom - top) / 2;
     std::vector<std::pair<int64_t, PictureTile*>> near;  // distance from the centre, tile
@@ -438,7 +437,7 @@ std::vector<PictureTile*> TForm1::NearestFirst(int64_t left, int64_t top, int64_
     return tiles;
 }
 
-PictureTile* TForm1::TileAt(QPoint clientPoint) const {
+PictureTile* MapView::TileAt(QPoint clientPoint) const {
     const int64_t x = MapZoom::ToMap(BarX() + clientPoint.x(), zoom_);
     const int64_t y = MapZoom::ToMap(BarY() + clientPoint.y(), zoom_);
     for (auto it = tiles_.rbegin(); it != tiles_.rend(); ++it) {
@@ -450,7 +449,7 @@ PictureTile* TForm1::TileAt(QPoint clientPoint) const {
     return nullptr;
 }
 
-bool TForm1::viewportEvent(QEvent* event) {
+bool MapView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         // A drag shows its own hint by the pointer.
         if (leftDown_) return true;
@@ -461,7 +460,7 @@ bool TForm1::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void TForm1::mousePressEvent(QMouseEvent* event) {
+void MapView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -476,9 +475,9 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 }
 
 // The second press of a quick double click picks and drags as the first did.
-void TForm1::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void MapView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
-void TForm1::mouseMoveEvent(QMouseEvent* event) {
+void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!leftDown_) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
@@ -491,7 +490,7 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
     emit LeftDragged(event->globalPosition().toPoint());
 }
 
-void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+void MapView::mouseReleaseEvent(QMouseEvent* event) {
     if (!leftDown_ || (event->button() != Qt::LeftButton && (event->buttons() & Qt::LeftButton))) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
@@ -501,7 +500,7 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
     emit LeftReleased();
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MapView::keyPressEvent(QKeyEvent* event) {
     if (leftDown_ && event->key() == Qt::Key_Escape) {
         emit DragCancelled();
         return;
@@ -509,7 +508,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TForm1::wheelEvent(QWheelEvent* event) {
+void MapView::wheelEvent(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier)) {
         wheelRest_ = 0;
         QAbstractScrollArea::wheelEvent(event);
@@ -529,7 +528,7 @@ void TForm1::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void TForm1::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {
+void MapView::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {
     // The tile on top under the mouse decides, as the topmost control would.
     const PictureTile* tile = TileAt(clientPoint);
     if (!tile || !tile->ShowHint() || tile->Hint().empty()) {
@@ -539,14 +538,14 @@ void TForm1::ShowTileHint(QPoint clientPoint, QPoint globalPoint) {
     ShowHintText(globalPoint, ToQString(tile->Hint()), viewport(), PlaceOf(*tile));
 }
 
-void TForm1::TilePixelsArrived(bool resized) {
+void MapView::TilePixelsArrived(bool resized) {
     if (resized)
         TileMoved();
     else
         viewport()->update();
 }
 
-void TForm1::LoadVisiblePixels() {
+void MapView::LoadVisiblePixels() {
     // Before the window is first shown its viewport has no size yet; the
     // window's own size covers it.
     const QPoint scrolled = ScrollPosition();
@@ -558,13 +557,13 @@ void TForm1::LoadVisiblePixels() {
     pixels_->EndScanNow();
 }
 
-std::vector<PictureTile*> TForm1::TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+std::vector<PictureTile*> MapView::TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     std::vector<PictureTile*> meeting;
     for (const uint32_t index : IndexesMeeting(left, top, right, bottom)) meeting.push_back(tiles_[index].get());
     return meeting;
 }
 
-std::vector<uint32_t> TForm1::IndexesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+std::vector<uint32_t> MapView::IndexesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (gridStale_) {
         // The tiles changed: what was remembered by index no longer holds.
         reduced_->Forget();
@@ -593,16 +592,16 @@ std::vector<uint32_t> TForm1::IndexesMeeting(int64_t left, int64_t top, int64_t 
     return meeting;
 }
 
-void TForm1::DrawOnTop(const PictureTile* tile) {
+void MapView::DrawOnTop(const PictureTile* tile) {
     if (onTop_ == tile) return;
     onTop_ = tile;
     viewport()->update();
 }
 
-void TForm1::SetPixelCacheBound(int64_t bytes) { pixels_->SetBound(bytes); }
+void MapView::SetPixelCacheBound(int64_t bytes) { pixels_->SetBound(bytes); }
 
-int64_t TForm1::PixelCacheBound() const { return pixels_->Bound(); }
+int64_t MapView::PixelCacheBound() const { return pixels_->Bound(); }
 
-int64_t TForm1::LargestPicture() { return TilePixelCache::LargestPicture(); }
+int64_t MapView::LargestPicture() { return TilePixelCache::LargestPicture(); }
 
-int64_t TForm1::PixelCacheBytes() const { return pixels_->Bytes(); }
+int64_t MapView::PixelCacheBytes() const { return pixels_->Bytes(); }

@@ -1,9 +1,10 @@
 // Undo and redo of the changes to the current map, what is still to be saved,
 // and the question before a map with such changes is left.
-#include "windows/editor/Unit2.h"
+#include "windows/editor/mapeditor.h"
 
-#include "windows/mapview/Unit1.h"
+#include "windows/mapview/mapview.h"
 #include "windows/common/listselection.h"
+#include "map/mapline.h"
 #include "picture/wrap32.h"
 #include "windows/mapview/picturetile.h"
 #include "windows/common/savechangesquestion.h"
@@ -26,39 +27,39 @@ namespace {
 // becomes the selected one, so that the user sees what changed.
 class EditorTarget : public MapEditTarget {
 public:
-    explicit EditorTarget(TForm2& form) : form_(form) {}
+    explicit EditorTarget(MapEditor& editor) : editor_(editor) {}
 
     void ShiftPicture(int row, QPoint by) override {
-        form_.MoveTile(row, by.x(), by.y());
+        editor_.MoveTile(row, by.x(), by.y());
         Select(row);
     }
-    void ShiftField(QPoint by) override { form_.MoveField(by.x(), by.y()); }
+    void ShiftField(QPoint by) override { editor_.MoveField(by.x(), by.y()); }
     void PutRowBack(const RowStep& step) override {
-        form_.InsertRow(step.Row, step.Line, step.Item, step.Position);
-        if (PictureTile* tile = form_.TileOf(step.Row)) tile->SetShowHint(step.ShowHint);
-        form_.MapTailAt = step.TailAt;
+        editor_.InsertRow(step.Row, step.Line, step.Item, step.Position);
+        if (PictureTile* tile = editor_.TileOf(step.Row)) tile->SetShowHint(step.ShowHint);
+        editor_.MapTailAt = step.TailAt;
         Select(step.Row);
-        form_.SaveMapOrSay();
+        editor_.SaveMapOrSay();
     }
     void TakeRowOut(const RowStep& step) override {
-        form_.RemoveRow(step.Row);
-        if (step.Added) form_.MapTailAt = step.TailAt;
-        form_.SaveMapOrSay();
+        editor_.RemoveRow(step.Row);
+        if (step.Added) editor_.MapTailAt = step.TailAt;
+        editor_.SaveMapOrSay();
     }
 
 private:
     void Select(int row) {
-        if (row < 0 || row >= form_.ListBox1->count()) return;
-        form_.ListBox1->setCurrentRow(row);
-        form_.ListBox1->scrollToItem(form_.ListBox1->item(row));
+        if (row < 0 || row >= editor_.Controls.PictureList->count()) return;
+        editor_.Controls.PictureList->setCurrentRow(row);
+        editor_.Controls.PictureList->scrollToItem(editor_.Controls.PictureList->item(row));
     }
-    TForm2& form_;
+    MapEditor& editor_;
 };
 
 // The position line i stores, as an opening places it; none when it cannot be read.
 std::optional<QPoint> StoredPosition(const std::string& line) {
     try {
-        return QPoint(Wrap32(ParseNumber(ExtractField(line, 2, '|'))), Wrap32(ParseNumber(ExtractField(line, 3, '|'))));
+        return MapLinePosition(line);
     } catch (...) {
         return std::nullopt;  // a number beyond 64 bits: no opening placed it
     }
@@ -83,28 +84,24 @@ void ShowPendingMark(QPushButton* button, bool pending) {
 
 }  // namespace
 
-void TForm2::UndoChange() {
+void MapEditor::UndoChange() {
     // A drag in progress finishes first: its step is not recorded yet.
     if (Drag.Active()) return;
     EditorTarget target(*this);
     if (History.Undo(target)) ShowPendingChanges();
 }
 
-void TForm2::RedoChange() {
+void MapEditor::RedoChange() {
     if (Drag.Active()) return;
     EditorTarget target(*this);
     if (History.Redo(target)) ShowPendingChanges();
 }
 
-bool TForm2::MapChangesPending() const {
+bool MapEditor::MapChangesPending() const {
     // With no map file there is nothing to save into.
-    if (CurrentMapPath.empty() || !Form1) return false;
-    for (int i = 0; size_t(i) < MapLines.size(); ++i) {
-        const PictureTile* tile = TileOf(i);
-        if (!tile) continue;
-        const std::optional<QPoint> stored = StoredPosition(MapLines[size_t(i)]);
-        if (stored && SavedPosition(tile) != *stored) return true;
-    }
+    if (CurrentMapPath.empty()) return false;
+    for (int i = 0; size_t(i) < MapLines.size(); ++i)
+        if (MovedSinceStored(i)) return true;
     if (!MapWriteOwed) return false;
     // A refused command (a delete on a read-only map, its undo) may leave
     // the lines as the file has them: nothing to ask about then. A map not
@@ -112,20 +109,23 @@ bool TForm2::MapChangesPending() const {
     return MapUnreadable || StampOfLines(LinesToWrite()) != MapStamp;
 }
 
-void TForm2::ShowPendingChanges() { ShowPendingMark(Button19, MapChangesPending()); }
+bool MapEditor::MovedSinceStored(int i) const {
+    const PictureTile* tile = TileOf(i);
+    if (!tile) return false;
+    const std::optional<QPoint> stored = StoredPosition(MapLines[size_t(i)]);
+    return stored && SavedPosition(tile) != *stored;
+}
 
-TForm2::MapSave TForm2::SavePendingChanges() {
+void MapEditor::ShowPendingChanges() { ShowPendingMark(Controls.SaveCoordinates, MapChangesPending()); }
+
+MapEditor::MapSave MapEditor::SavePendingChanges() {
     History.EndRun();
-    for (int i = 0; size_t(i) < MapLines.size(); ++i) {
-        const PictureTile* tile = TileOf(i);
-        if (!tile) continue;
-        const std::optional<QPoint> stored = StoredPosition(MapLines[size_t(i)]);
-        if (stored && SavedPosition(tile) != *stored) StoreSavedPosition(i);
-    }
+    for (int i = 0; size_t(i) < MapLines.size(); ++i)
+        if (MovedSinceStored(i)) StoreSavedPosition(i);
     return SaveMapOrSay();
 }
 
-bool TForm2::MayLeaveMap() {
+bool MapEditor::MayLeaveMap() {
     // An end asked for (a close during a run of boxes) asks nothing and saves nothing.
     if (Application::EndRequested() || !MapChangesPending()) return true;
     switch (AskToSaveMapChanges(CurrentMapName)) {
@@ -136,7 +136,7 @@ bool TForm2::MayLeaveMap() {
     return false;
 }
 
-void TForm2::EndAfterAsking(const std::function<void()>& end) {
+void MapEditor::EndAfterAsking(const std::function<void()>& end) {
     // The question up already is the way out: a second request (a double
     // click on the close box) must not end past it.
     if (SaveQuestionUp()) return;
@@ -145,37 +145,37 @@ void TForm2::EndAfterAsking(const std::function<void()>& end) {
     if (MayLeaveMap()) end();
 }
 
-void EndOnBlockedCloseRequest() {
-    if (!Form2 || Application::EndRequested() || (!SaveQuestionUp() && !Form2->MapChangesPending())) {
+void MapEditor::EndOnBlockedCloseRequest() {
+    if (Application::EndRequested() || (!SaveQuestionUp() && !MapChangesPending())) {
         Application::RequestEnd();
         return;
     }
     // Asked from the event loop, not from inside the window system's
     // event that brought the request.
-    QTimer::singleShot(0, Form2, [] { RunGuarded([] { Form2->EndAfterAsking(Application::RequestEnd); }); });
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { EndAfterAsking(Application::RequestEnd); }); });
 }
 
-void TForm2::OpenAfterAsking() {
+void MapEditor::OpenMapAfterAsking() {
     // An empty selector opens nothing, so nothing is left either.
-    if (FromQString(ComboBox1->currentText()).empty()) return;
+    if (FromQString(Controls.MapSelector->currentText()).empty()) return;
     if (!MayLeaveMap()) return;
-    Button26Click();
+    OpenMap();
 }
 
-void TForm2::ForgetMapHistory() {
+void MapEditor::ForgetMapHistory() {
     History.Clear();
     MapWriteOwed = false;
     DragStart = {};
     // What the opening places stands where its lines say.
-    ShowPendingMark(Button19, false);
+    ShowPendingMark(Controls.SaveCoordinates, false);
 }
 
-RowStep TForm2::DeletedRow(int i) const {
+RowStep MapEditor::DeletedRow(int i) const {
     RowStep step;
     step.Added = false;
     step.Row = i;
     step.Line = GetTextLine(MapLines, i);
-    if (const QListWidgetItem* item = ListBox1->item(i)) step.Item = item->text();
+    if (const QListWidgetItem* item = Controls.PictureList->item(i)) step.Item = item->text();
     if (const PictureTile* tile = TileOf(i)) {
         step.Position = SavedPosition(tile);
         step.ShowHint = tile->ShowHint();
@@ -184,7 +184,7 @@ RowStep TForm2::DeletedRow(int i) const {
     return step;
 }
 
-void TForm2::ShowAddedRow(const QString& item) {
+void MapEditor::ShowAddedRow(const QString& item) {
     const int row = int(MapLines.size()) - 1;
     const size_t tailAt = MapTailAt;
     const auto record = [&] {
@@ -205,7 +205,7 @@ void TForm2::ShowAddedRow(const QString& item) {
     record();
 }
 
-void TForm2::NoteDragStart() {
+void MapEditor::NoteDragStart() {
     History.EndRun();
     DragStart = {};
     if (!Drag.Active()) return;
@@ -221,7 +221,7 @@ void TForm2::NoteDragStart() {
     DragStart.Active = true;
 }
 
-void TForm2::RecordDrag() {
+void MapEditor::RecordDrag() {
     if (!DragStart.Active) return;
     DragStart.Active = false;
     QPoint now = FieldOffset;

@@ -1,10 +1,10 @@
 // The rule that ties the current map together: line i of MapLines, item i of
-// ListBox1 and tile i of Tiles belong to one picture. The commands add and
+// Controls.PictureList and tile i of Tiles belong to one picture. The commands add and
 // remove rows only through here, and write the map and the catalogue through
 // the savers here, which tell the user whenever a file is not written.
-#include "windows/editor/Unit2.h"
+#include "windows/editor/mapeditor.h"
 
-#include "windows/mapview/Unit1.h"
+#include "windows/mapview/mapview.h"
 #include "windows/common/filenotices.h"
 #include "picture/wrap32.h"
 #include "windows/mapview/picturetile.h"
@@ -32,62 +32,62 @@ void DeleteNamed(TextList& lines, const std::string& name, size_t rank) {
 
 }  // namespace
 
-PictureTile* TForm2::TileOf(int i) const {
-    if (i < 0 || size_t(i) >= MapLines.size() || size_t(i) >= Tiles.size() || i >= ListBox1->count()) return nullptr;
+PictureTile* MapEditor::TileOf(int i) const {
+    if (i < 0 || size_t(i) >= MapLines.size() || size_t(i) >= Tiles.size() || i >= Controls.PictureList->count()) return nullptr;
     return Tiles[size_t(i)];
 }
 
-void TForm2::ShowLastRow(const QString& item) {
+void MapEditor::ShowLastRow(const QString& item) {
     if (MapLines.empty()) return;
     const size_t last = MapLines.size() - 1;
-    ListBox1->addItem(item);
+    Controls.PictureList->addItem(item);
     Tiles.resize(MapLines.size(), nullptr);
     CreateTile(int(last), MapLines[last]);
 }
 
-void TForm2::RemoveRow(int i) {
+void MapEditor::RemoveRow(int i) {
     if (i < 0 || size_t(i) >= MapLines.size()) return;
-    delete ListBox1->takeItem(i);
+    delete Controls.PictureList->takeItem(i);
     // As after any deletion from the list, nothing is selected.
-    ListBox1->setCurrentRow(-1);
-    ListBox1->clearSelection();
+    Controls.PictureList->setCurrentRow(-1);
+    Controls.PictureList->clearSelection();
     DeleteTextLine(MapLines, i);
     if (size_t(i) < Tiles.size()) {
-        if (Tiles[size_t(i)]) Form1->DestroyTile(Tiles[size_t(i)]);
+        if (Tiles[size_t(i)]) view_.DestroyTile(Tiles[size_t(i)]);
         Tiles.erase(Tiles.begin() + i);
     }
     Tiles.resize(MapLines.size(), nullptr);
     if (!MapTail.empty() && size_t(i) < MapTailAt) --MapTailAt;
 }
 
-void TForm2::InsertRow(int i, const std::string& line, const QString& item, QPoint position) {
+void MapEditor::InsertRow(int i, const std::string& line, const QString& item, QPoint position) {
     if (i < 0 || size_t(i) > MapLines.size()) return;
     Tiles.resize(MapLines.size(), nullptr);
     MapLines.insert(MapLines.begin() + i, line);
-    ListBox1->insertItem(i, item);
+    Controls.PictureList->insertItem(i, item);
     // Painted where it was: just below the tile of the next row.
     const PictureTile* above = nullptr;
     for (size_t k = size_t(i); k < Tiles.size() && !above; ++k) above = Tiles[k];
-    PictureTile* tile = Form1->InsertTile(above);
+    PictureTile* tile = view_.InsertTile(above);
     Tiles.insert(Tiles.begin() + i, tile);
     // The client place that saving turns back into position.
-    tile->SetLeft(Add32(Sub32(position.x(), Form1->HorzScrollPosition()), FieldOffset.x()));
-    tile->SetTop(Add32(Sub32(position.y(), Form1->VertScrollPosition()), FieldOffset.y()));
+    tile->SetLeft(Add32(Sub32(position.x(), view_.HorzScrollPosition()), FieldOffset.x()));
+    tile->SetTop(Add32(Sub32(position.y(), view_.VertScrollPosition()), FieldOffset.y()));
     LoadTilePicture(i, line);
 }
 
-TextList TForm2::LinesToWrite() const {
+TextList MapEditor::LinesToWrite() const {
     TextList lines = MapLines;
     if (!MapTail.empty())
         lines.insert(lines.begin() + std::ptrdiff_t(std::min(MapTailAt, lines.size())), MapTail.begin(), MapTail.end());
     return lines;
 }
 
-TForm2::MapSave TForm2::SaveMapOrSay() {
+MapEditor::MapSave MapEditor::SaveMapOrSay() {
     // Whatever the outcome, the save button shows whether the file lags.
     struct ShowAfter {
-        TForm2& form;
-        ~ShowAfter() { form.ShowPendingChanges(); }
+        MapEditor& editor;
+        ~ShowAfter() { editor.ShowPendingChanges(); }
     } showAfter{*this};
     // Before the first opening there is no map file to write or to tell about.
     if (CurrentMapPath.empty()) return MapSave::NotSaved;
@@ -108,8 +108,8 @@ TForm2::MapSave TForm2::SaveMapOrSay() {
         switch (AskAboutChangedMap(CurrentMapPath)) {
         case ChangedMapAnswer::WriteOver: continue;
         case ChangedMapAnswer::OpenAgain:
-            ComboBox1->setEditText(ToQString(CurrentMapName));
-            Button26Click();
+            Controls.MapSelector->setEditText(ToQString(CurrentMapName));
+            OpenMap();
             return MapSave::Reopened;
         case ChangedMapAnswer::Neither: return MapSave::NotSaved;
         }
@@ -119,7 +119,7 @@ TForm2::MapSave TForm2::SaveMapOrSay() {
     return MapSave::Saved;
 }
 
-bool TForm2::ChangeCatalogueOrSay(CatalogueChange change) {
+bool MapEditor::ChangeCatalogueOrSay(CatalogueChange change) {
     UnsavedCatalogueChanges.push_back(std::move(change));
     if (CatalogueUnreadable) {
         TellCatalogueNotSaved(CataloguePath, CatalogueProblem);

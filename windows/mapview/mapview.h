@@ -17,11 +17,11 @@ class TilePixelCache;
 class ZoomOverlay;
 class QPainter;
 
-class TForm1 : public QAbstractScrollArea, private TileOwner {
+class MapView : public QAbstractScrollArea, private TileOwner {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MapView(QWidget* parent = nullptr);
+    ~MapView() override;
 
     // A new tile at (0, 0) of the visible part, above every tile made before.
     PictureTile* AddTile();
@@ -106,7 +106,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void FormCreate();
+    void StartUp();
     // What the tiles ask of their owner.
     QPoint ScrollPosition() const override;
     void TileMoved() override;
@@ -154,4 +154,3 @@ private:
     int wheelRest_ = 0;
 };
 
-extern TForm1* Form1;

@@ -1,6 +1,6 @@
 // Catalogue commands: add and delete map names. They change the catalogue
 // and the map selector together; no map file is made, deleted or opened.
-#include "windows/editor/Unit2.h"
+#include "windows/editor/mapeditor.h"
 
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
@@ -10,26 +10,26 @@
 #include <QComboBox>
 #include <algorithm>
 
-void TForm2::Button24Click() {
+void MapEditor::AddMapToCatalogue() {
     const std::string name = InputValue("", Text1251("Введите название карты:"), Text1251("Карта"));
     if (name.empty()) return;
     CatalogueLines.push_back(name);
     // Qt selects the first item put into an empty selector; the selection
     // and the typed text must stay as they were.
-    const int index = ComboBox1->currentIndex();
-    const QString text = ComboBox1->currentText();
-    ComboBox1->addItem(ToQString(name));
-    if (ComboBox1->currentIndex() != index || ComboBox1->currentText() != text) {
-        ComboBox1->setCurrentIndex(index);
-        ComboBox1->setEditText(text);
+    const int index = Controls.MapSelector->currentIndex();
+    const QString text = Controls.MapSelector->currentText();
+    Controls.MapSelector->addItem(ToQString(name));
+    if (Controls.MapSelector->currentIndex() != index || Controls.MapSelector->currentText() != text) {
+        Controls.MapSelector->setCurrentIndex(index);
+        Controls.MapSelector->setEditText(text);
     }
     ChangeCatalogueOrSay({true, name, 0});
 }
 
-void TForm2::Button25Click() {
-    const int index = ComboBox1->currentIndex();
+void MapEditor::DeleteMapFromCatalogue() {
+    const int index = Controls.MapSelector->currentIndex();
     if (index < 0) return;
-    const std::string name = FromQString(ComboBox1->itemText(index));
+    const std::string name = FromQString(Controls.MapSelector->itemText(index));
     if (AskYesNo("", Text1251("Вы хотите удалить \"") + name + "\"?") != 1) return;
     // Which of the lines of that name it is, for the file as another copy
     // may have left it.
@@ -39,9 +39,9 @@ void TForm2::Button25Click() {
     // The selector keeps its text with nothing selected, so a second press
     // cannot delete the next name unasked and the text still names the map
     // that is shown.
-    const QString text = ComboBox1->currentText();
-    ComboBox1->removeItem(index);
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(text);
+    const QString text = Controls.MapSelector->currentText();
+    Controls.MapSelector->removeItem(index);
+    Controls.MapSelector->setCurrentIndex(-1);
+    Controls.MapSelector->setEditText(text);
     ChangeCatalogueOrSay({false, name, rank});
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The map editor window: the map catalogue, the current map and every editing
-// command. The start-up sequence runs in its creation handler. The handlers
-// are spread over Unit2*.cpp by subject; this file holds the window and its state.
+// command, shown on the map view it is given. The start-up sequence runs in
+// its constructor. The handlers are spread over mapeditor*.cpp by subject;
+// this file holds the window and its state.
 
+#include "windows/editor/editorcontrols.h"
 #include "map/mapundo.h"
-#include "picture/tiledrag.h"
 #include "map/readproblem.h"
+#include "picture/tiledrag.h"
 #include "lib/textlist.h"
 
 #include <QPoint>
@@ -15,40 +17,23 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class RadioGroup;
+class MapView;
+class PictureCutter;
 class PictureTile;
 class PictureReadAhead;
 struct OpenedPicture;
 class DragHint;
 
-class TForm2 : public QWidget {
+class MapEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    // Start-up runs here: the catalogue is read and its first map opened on view.
+    explicit MapEditor(MapView& view, QWidget* parent = nullptr);
+    ~MapEditor() override;
+    // The window "Вырезка картинок..." shows; none: the button does nothing.
+    void SetCutter(PictureCutter* cutter);
 
-    // Controls, under the designer's names.
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QPushButton* Button24;
-    QPushButton* Button25;
-    QPushButton* Button26;
-    QListWidget* ListBox1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    RadioGroup* RadioGroup1;
-    std::array<QPushButton*, 16> StepButtons;  // Button3 .. Button18
-    QPushButton* Button20;
-    QPushButton* Button21;
-    QPushButton* Button22;
-    QPushButton* Button23;
-    QPushButton* Button19;
-    QCheckBox* CheckBox1;
+    EditorControls Controls;
 
     // The editor's state, alive for the whole run.
     std::string CataloguePath;
@@ -62,7 +47,7 @@ public:
     // says why): it is then never replaced in this run.
     bool CatalogueUnreadable = false;
     ReadProblem CatalogueProblem = ReadProblem::HeldByOtherProgram;
-    // A change of the catalogue, made to CatalogueLines and ComboBox1 and
+    // A change of the catalogue, made to CatalogueLines and Controls.MapSelector and
     // still to be made to the file: another copy may have changed the file,
     // so each change is applied to the file as it is when it is written.
     struct CatalogueChange {
@@ -89,7 +74,7 @@ public:
     TextList MapTail;
     size_t MapTailAt = 0;
 
-    // Line i of MapLines, item i of ListBox1 and tile i of Tiles are one
+    // Line i of MapLines, item i of Controls.PictureList and tile i of Tiles are one
     // picture; these keep the three in step.
     PictureTile* TileOf(int i) const;  // null when row i does not exist or has no tile
     void ShowLastRow(const QString& item);  // the item and tile of the last line
@@ -122,22 +107,24 @@ public:
     void MoveTile(int index, int dx, int dy);
     void MoveField(int dx, int dy);
 
-    // Catalogue commands.
-    void Button24Click();
-    void Button25Click();
-    // Opening a map.
-    void Button26Click();
+    // Catalogue commands: "Добавить" asks for a name (also at start-up, when
+    // the catalogue is empty), "Удалить" takes the selected name out.
+    void AddMapToCatalogue();
+    void DeleteMapFromCatalogue();
+    // Opens the map named in the selector, asking nothing (start-up, and
+    // OpenMapAfterAsking once the question is answered).
+    void OpenMap();
     // Picture commands.
-    void Button1Click();
-    void Button2Click();
-    void Button20Click();
-    void Button21Click();
-    void Button22Click();
-    void Button23Click();
-    void CheckBox1Click();
+    void AddPictureToMap();
+    void DeleteSelectedPicture();
+    void ReloadSelectedPicture();
+    void ShowPictureCutter();
+    void OutlineSelectedPicture();
+    void OutlineAllPictures();
+    void ShowOrHideNameHints();
     // Moving and saving coordinates.
-    void StepButtonClick(int index);  // index 0 .. 15 for Button3 .. Button18
-    void Button19Click();
+    void MoveByStep(int index);  // index into kStepButtons (stepbuttons.h)
+    void SaveCoordinates();
     // The map coordinates that saving a tile's position stores.
     QPoint SavedPosition(const PictureTile* tile) const;
 
@@ -168,8 +155,8 @@ public:
     void EndAfterAsking(const std::function<void()>& end);
     // Stores the coordinates of every moved picture and writes the map.
     MapSave SavePendingChanges();
-    // "Перейти (открыть)" pressed: asks first, then opens.
-    void OpenAfterAsking();
+    // "Перейти (открыть)": asks about changes first, then opens.
+    void OpenMapAfterAsking();
     // An opening: the history and the pending marks start afresh.
     void ForgetMapHistory();
     // The rows a delete takes out and an add puts in, as undo keeps them.
@@ -183,7 +170,7 @@ public:
 
     // A double click on item row of the picture list: the map view shows
     // that picture's top-left corner.
-    void ListBox1DblClick(int row);
+    void ShowPictureCorner(int row);
 
     // Places the editor at the right edge of the work area and the map view
     // to its left.
@@ -196,10 +183,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void CreateControls();
     void ConnectHandlers();
-    void SetTabOrder();
-    void FormCreate();
+    // What a close request for the map view does while a box blocks it: ends
+    // the program, after the save question when changes are pending.
+    void EndOnBlockedCloseRequest();
+    // Whether row i's picture stands elsewhere than its line stores (a line
+    // whose place no opening could read never counts).
+    bool MovedSinceStored(int i) const;
+    void StartUp();
     // The index of the topmost picture under a point of the map view, -1 for none.
     int PictureIndexAt(QPoint clientPoint) const;
     void ApplyDragStep(TileDrag::Kind kind, QPoint step);
@@ -218,10 +209,7 @@ private:
     void NoteDragStart();
     void RecordDrag();
     DragHint* DragHintWindow = nullptr;
+    MapView& view_;
+    PictureCutter* cutter_ = nullptr;
 };
 
-extern TForm2* Form2;
-
-// What a close request for the map view does while a box blocks it: ends the
-// program, after the save question when changes are pending.
-void EndOnBlockedCloseRequest();
