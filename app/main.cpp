@@ -1,10 +1,9 @@
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
-#include "app/export/exportcommand.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
+#include "windows/cutter/picturecutter.h"
+#include "export/exportcommand.h"
 #include "lib/librarystartup.h"
 #include "platform/application.h"
-#include "platform/blockedclose.h"
 #include "platform/text1251.h"
 
 #include <QApplication>
@@ -30,17 +29,16 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     RunLibraryStartup();
     Application::SetTitle(Text1251("Землевид. Географическая карта"));
-    Form1 = new TForm1;
-    // Closing the main window ends the program even while a box is up, or a
-    // map naming many missing pictures would leave no way out of its boxes;
-    // unsaved moves are asked about first.
-    RouteBlockedCloseRequests(Form1, EndOnBlockedCloseRequest);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form1->show();
+    // The map view first: the editor shows the map on it, and its start-up
+    // (the catalogue read, the first map opened) runs while it is made.
+    auto* view = new MapView;
+    auto* editor = new MapEditor(*view);
+    auto* cutter = new PictureCutter;
+    editor->SetCutter(cutter);
+    view->show();
     const int result = app.exec();
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    delete cutter;
+    delete editor;
+    delete view;
     return result;
 }

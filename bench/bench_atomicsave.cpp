@@ -1,7 +1,7 @@
 // Replacing saves: what sweeping the folder for abandoned temporary files
 // costs as the folder fills up, and how long a large picture takes to stream
 // through the writer.
-#include "app/picture/bmpfilewriter.h"
+#include "picture/bmpfilewriter.h"
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"
 #include "platform/text1251.h"

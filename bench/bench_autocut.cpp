@@ -1,8 +1,8 @@
 // The cutter's automatic cut on a 10,000 x 10,000 picture with margins of
 // 1,000 on every edge (400 presses of the edge buttons), against one plain
 // copy of the same rectangle in the same run. Also times the load itself.
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
+#include "windows/cutter/picturecutter.h"
+#include "windows/cutter/cutterimage.h"
 #include "platform/application.h"
 #include "platform/text1251.h"
 
@@ -52,27 +52,27 @@ int main(int argc, char** argv) {
         }
     }
 
-    TForm3 form;
+    PictureCutter form;
     auto start = Clock::now();
     form.LoadPicture(FromQString(file));
     const double loadMs = MillisecondsSince(start);
-    const QImage source = form.Image2->Picture();
+    const QImage source = form.Loaded->Picture();
     std::printf("load of %dx%d (format %d): %.1f ms\n", source.width(), source.height(), int(source.format()), loadMs);
 
     const QString margin = QString::number(kMargin);
-    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3, form.Edit4}) edit->setText(margin);
-    form.CheckBox1->setChecked(true);
+    for (QLineEdit* edit : {form.LeftMargin, form.TopMargin, form.RightMargin, form.BottomMargin}) edit->setText(margin);
+    form.AutoCutOnLoad->setChecked(true);
 
     std::vector<double> autoCut, plainCopy;
     for (int run = 0; run < kRuns; ++run) {
         // Back to the state right after a load.
         form.CropRect = {0, 0, kSize, kSize};
-        form.Image1->SetPicture(source);
-        form.Image1->SetControlSize(kSize, kSize);
+        form.CutOut->SetPicture(source);
+        form.CutOut->SetControlSize(kSize, kSize);
 
         start = Clock::now();
         form.AutoCut();
-        const QImage cut = form.Image1->Picture();  // what saving or painting needs
+        const QImage cut = form.CutOut->Picture();  // what saving or painting needs
         autoCut.push_back(MillisecondsSince(start));
 
         start = Clock::now();

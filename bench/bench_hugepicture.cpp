@@ -6,7 +6,7 @@
 //
 //   bench_hugepicture [FOLDER]    (default: a temp folder, removed afterwards)
 
-#include "app/picture/picturefile.h"
+#include "picture/picturefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

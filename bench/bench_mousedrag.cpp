@@ -4,8 +4,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_mousedrag
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/executable.h"
@@ -25,6 +25,10 @@
 
 namespace {
 
+// The windows, made as the program makes them.
+MapView* mapView = nullptr;
+MapEditor* editor = nullptr;
+
 constexpr int kPictures = 100000;
 constexpr int kColumns = 400;
 constexpr int kMoves = 200;
@@ -36,7 +40,7 @@ double Milliseconds(Clock::time_point since) {
 }
 
 void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    QWidget* view = Form1->viewport();
+    QWidget* view = mapView->viewport();
     QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
     QApplication::sendEvent(view, &event);
@@ -49,7 +53,7 @@ void Drag(const char* what, QPoint from) {
     for (int i = 1; i <= kMoves; ++i) {
         const auto start = Clock::now();
         SendMouse(QEvent::MouseMove, from + QPoint(i % 50, i % 30), Qt::LeftButton);
-        Form1->viewport()->repaint();
+        mapView->viewport()->repaint();
         times.push_back(Milliseconds(start));
     }
     SendMouse(QEvent::MouseButtonRelease, from + QPoint(kMoves % 50, kMoves % 30), Qt::NoButton);
@@ -76,19 +80,19 @@ int main(int argc, char** argv) {
     OverrideExecutablePath(path + "/zemlevid");
 
     const auto opening = Clock::now();
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form1->resize(800, 600);
-    Form1->show();
+    mapView = new MapView;
+    editor = new MapEditor(*mapView);
+    mapView->resize(800, 600);
+    mapView->show();
     QApplication::processEvents();
-    std::printf("%d pictures opened and shown in %.0f ms\n", int(Form2->Tiles.size()), Milliseconds(opening));
+    std::printf("%d pictures opened and shown in %.0f ms\n", int(editor->Tiles.size()), Milliseconds(opening));
 
-    Form2->RadioGroup1->SetItemIndex(0);
+    editor->Controls.MoveWhat->SetItemIndex(0);
     Drag("a picture dragged:", QPoint(25, 25));
-    Form2->RadioGroup1->SetItemIndex(1);
+    editor->Controls.MoveWhat->SetItemIndex(1);
     Drag("the field dragged:", QPoint(25, 25));
 
-    delete Form2;
-    delete Form1;
+    delete editor;
+    delete mapView;
     return 0;
 }

@@ -15,11 +15,12 @@
 //   BENCH_ONE_PICTURE=300000 bench_openmap    a map of that many lines naming one picture
 
 #include "benchmaps.h"
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/picture/picturefile.h"
-#include "app/picture/picturepath.h"
-#include "app/picturetile.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
+#include "map/mapline.h"
+#include "picture/picturefile.h"
+#include "picture/picturepath.h"
+#include "windows/mapview/picturetile.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "lib/textlist.h"
@@ -45,6 +46,10 @@
 #include <vector>
 
 namespace {
+
+// The windows, made as the program makes them.
+MapView* mapView = nullptr;
+MapEditor* editor = nullptr;
 
 using namespace benchmaps;
 
@@ -83,9 +88,9 @@ struct Measure {
 };
 
 void Open(const std::string& name) {
-    Form2->ComboBox1->setEditText(ToQString(name));
-    Form2->Button26Click();
-    Form1->UpdateScrollRange();
+    editor->Controls.MapSelector->setEditText(ToQString(name));
+    editor->OpenMap();
+    mapView->UpdateScrollRange();
 }
 
 // Runs what from an empty map, giving its time and the peak memory it added.
@@ -118,45 +123,45 @@ Measure Loop(const std::string& folder, int count) {
 // the list and tiles made as the opening makes them.
 Measure Eager(int count) {
     return Measured([&] {
-        Form2->ComboBox1->setEditText(ToQString(std::string("m").append(std::to_string(count))));
-        Form2->CurrentMapPath = ProgramFolder() + kPathSeparator + std::string("m").append(std::to_string(count)) + ".txt";
-        LoadTextList(Form2->MapLines, Form2->CurrentMapPath);
-        const size_t n = Form2->MapLines.size();
+        editor->Controls.MapSelector->setEditText(ToQString(std::string("m").append(std::to_string(count))));
+        editor->CurrentMapPath = ProgramFolder() + kPathSeparator + std::string("m").append(std::to_string(count)) + ".txt";
+        LoadTextList(editor->MapLines, editor->CurrentMapPath);
+        const size_t n = editor->MapLines.size();
         std::vector<QImage> pictures(n);
         std::atomic<size_t> next{0};
         auto decode = [&] {
             for (size_t i = next++; i < n; i = next++)
-                LoadPictureFile(PicturePath(ExtractField(Form2->MapLines[i], 1, '|')), pictures[i]);
+                LoadPictureFile(PicturePath(MapLineName(editor->MapLines[i])), pictures[i]);
         };
         std::vector<std::thread> workers;
         for (unsigned k = 1; k < std::max(1u, std::thread::hardware_concurrency()); ++k) workers.emplace_back(decode);
         decode();
         for (std::thread& worker : workers) worker.join();
-        Form2->Tiles.assign(n, nullptr);
+        editor->Tiles.assign(n, nullptr);
         for (size_t i = 0; i < n; ++i) {
-            const std::string& line = Form2->MapLines[i];
-            Form2->ListBox1->addItem(ToQString(ExtractField(line, 1, '|')));
-            PictureTile* tile = Form1->AddTile();
-            Form2->Tiles[i] = tile;
-            tile->SetLeft(int(ParseNumber(ExtractField(line, 2, '|'))));
-            tile->SetTop(int(ParseNumber(ExtractField(line, 3, '|'))));
+            const std::string& line = editor->MapLines[i];
+            editor->Controls.PictureList->addItem(ToQString(MapLineName(line)));
+            PictureTile* tile = mapView->AddTile();
+            editor->Tiles[i] = tile;
+            tile->SetLeft(MapLineLeft(line));
+            tile->SetTop(MapLineTop(line));
             tile->SetPicture(std::move(pictures[i]));
         }
-        Form1->UpdateScrollRange();
+        mapView->UpdateScrollRange();
     });
 }
 
 Measure Opening(int count) {
     const Measure measure = Measured([&] { Open(std::string("m").append(std::to_string(count))); });
-    if (int(Form2->Tiles.size()) != count || !Form2->Tiles.back()->HasPicture())
+    if (int(editor->Tiles.size()) != count || !editor->Tiles.back()->HasPicture())
         std::printf("  opening: pictures missing!\n");
     return measure;
 }
 
 // The tiles meeting the visible part have their pixels.
 bool ViewComplete() {
-    const QRect visible(QPoint(0, 0), Form1->viewport()->size());
-    for (const PictureTile* tile : Form2->Tiles)
+    const QRect visible(QPoint(0, 0), mapView->viewport()->size());
+    for (const PictureTile* tile : editor->Tiles)
         if (QRect(tile->Left(), tile->Top(), tile->Width(), tile->Height()).intersects(visible) &&
             !tile->PixelsInMemory())
             return false;
@@ -166,9 +171,9 @@ bool ViewComplete() {
 // From a jump to (x, y) until the pictures in view are painted, in ms.
 double Jump(int x, int y) {
     const auto start = Clock::now();
-    Form1->ScrollTo(x, y);
+    mapView->ScrollTo(x, y);
     while (!ViewComplete()) QApplication::processEvents(QEventLoop::AllEvents, 1);
-    Form1->viewport()->repaint();
+    mapView->viewport()->repaint();
     return Seconds(start) * 1000;
 }
 
@@ -212,16 +217,16 @@ int main(int argc, char** argv) {
         SaveTextList({}, program + "/empty.txt");
         SaveTextList({"one"}, program + "/" + Text1251("Список карт.txt"));
         OverrideExecutablePath(program + "/zemlevid");
-        Form1 = new TForm1;
-        Form2 = new TForm2;
+        mapView = new MapView;
+        editor = new MapEditor(*mapView);
         for (int round = 0; round < 2; ++round) {
             const Measure measure = Measured([&] { Open("one"); });
             size_t inMemory = 0;
-            for (const PictureTile* tile : Form2->Tiles) inMemory += tile->PixelsInMemory();
+            for (const PictureTile* tile : editor->Tiles) inMemory += tile->PixelsInMemory();
             std::printf("%d lines naming one 64 x 48 picture: opening %.2f s, added %.0f MB, process peak %.0f MB, "
                         "%zu tiles with pixels, cache %.1f MB\n",
                         count, measure.Seconds, measure.PeakMb, measure.ProcessPeakMb, inMemory,
-                        double(Form1->PixelCacheBytes()) / (1024.0 * 1024.0));
+                        double(mapView->PixelCacheBytes()) / (1024.0 * 1024.0));
         }
         return 0;
     }
@@ -236,8 +241,8 @@ int main(int argc, char** argv) {
     PrepareFolder(folder);
     WarmCache(ToUtf8(ProgramFolderFor(folder, kDistinct) + "/img"));
     UseProgramFolderFor(folder, kCounts[0]);
-    Form1 = new TForm1;
-    Form2 = new TForm2;
+    mapView = new MapView;
+    editor = new MapEditor(*mapView);
 
     if (const QByteArray only = qgetenv("BENCH_OPEN_ONLY"); !only.isEmpty()) {
         // Openings of one map alone, for a profiler: BENCH_OPEN_ONLY=1000
@@ -255,11 +260,11 @@ int main(int argc, char** argv) {
         // a screenshot: BENCH_FAR_CORNER=SECONDS
         UseProgramFolderFor(folder, kCounts[2]);
         Open(std::string("m").append(std::to_string(kCounts[2])));
-        Form2->PlaceWindows();
-        Form1->show();
-        Form2->show();
+        editor->PlaceWindows();
+        mapView->show();
+        editor->show();
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        Form1->ScrollTo(Form1->horizontalScrollBar()->maximum(), Form1->verticalScrollBar()->maximum());
+        mapView->ScrollTo(mapView->horizontalScrollBar()->maximum(), mapView->verticalScrollBar()->maximum());
         const auto start = Clock::now();
         while (Seconds(start) < seconds.toDouble()) QApplication::processEvents(QEventLoop::AllEvents, 20);
         return 0;
@@ -306,53 +311,53 @@ int main(int argc, char** argv) {
     // The 100,000-picture map in shown windows.
     UseProgramFolderFor(folder, kCounts[2]);
     Open(std::string("m").append(std::to_string(kCounts[2])));
-    Form1->show();
-    Form2->show();
+    mapView->show();
+    editor->show();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    const int right = Form1->horizontalScrollBar()->maximum();
-    const int bottom = Form1->verticalScrollBar()->maximum();
+    const int right = mapView->horizontalScrollBar()->maximum();
+    const int bottom = mapView->verticalScrollBar()->maximum();
     std::vector<double> jumps;
     jumps.push_back(Jump(right, bottom));  // the far corner first
     std::mt19937 random(15);
     for (int i = 0; i < 30; ++i) jumps.push_back(Jump(int(random() % uint32_t(right + 1)), int(random() % uint32_t(bottom + 1))));
     std::printf("\njump on the 100,000-picture map (view %dx%d) until painted: far corner %.1f ms; 30 random: "
                 "median %.1f ms, max %.1f ms\n",
-                Form1->viewport()->width(), Form1->viewport()->height(), jumps[0],
+                mapView->viewport()->width(), mapView->viewport()->height(), jumps[0],
                 Percentile({jumps.begin() + 1, jumps.end()}, 0.5), *std::max_element(jumps.begin() + 1, jumps.end()));
 
     // A paint of a still view whose pictures are all in memory.
     {
-        Form1->ScrollTo(right / 2, bottom / 2);
+        mapView->ScrollTo(right / 2, bottom / 2);
         while (!ViewComplete()) QApplication::processEvents(QEventLoop::AllEvents, 1);
         std::vector<double> paints;
         for (int i = 0; i < 100; ++i) {
             const auto start = Clock::now();
-            Form1->viewport()->repaint();
+            mapView->viewport()->repaint();
             paints.push_back(Seconds(start) * 1000);
         }
         // Of which: a pass over every tile as the paint makes it, to find those near the view.
         const auto start = Clock::now();
         size_t near = 0;
         for (int i = 0; i < 20; ++i)
-            for (const PictureTile* tile : Form2->Tiles)
+            for (const PictureTile* tile : editor->Tiles)
                 near += tile->HasPicture() && tile->Left() < 2000 && tile->Top() < 2000 && tile->Left() > -2000 &&
                         tile->Top() > -2000;
         std::printf("a paint of the still view: median %.2f ms (a pass over all %zu tiles: %.2f ms, %zu near)\n",
-                    Percentile(paints, 0.5), Form2->Tiles.size(), Seconds(start) * 1000 / 20, near / 20);
+                    Percentile(paints, 0.5), editor->Tiles.size(), Seconds(start) * 1000 / 20, near / 20);
     }
     // Scrolling: a frame is a scroll step, its events and a paint.
     for (const int step : {16, 64, 256}) {
-        Form1->ScrollTo(0, 0);
-        Form1->viewport()->repaint();
+        mapView->ScrollTo(0, 0);
+        mapView->viewport()->repaint();
         std::vector<double> frames;
         int incomplete = 0;
         for (int i = 0; i < 400; ++i) {
             const auto start = Clock::now();
             // As the scroll bars move the view.
-            Form1->horizontalScrollBar()->setValue(i * step);
-            Form1->verticalScrollBar()->setValue(i * step / 2);
+            mapView->horizontalScrollBar()->setValue(i * step);
+            mapView->verticalScrollBar()->setValue(i * step / 2);
             QApplication::processEvents();
-            Form1->viewport()->repaint();
+            mapView->viewport()->repaint();
             frames.push_back(Seconds(start) * 1000);
             if (!ViewComplete()) ++incomplete;
         }
@@ -361,29 +366,29 @@ int main(int argc, char** argv) {
                     step, Percentile(frames, 0.5), Percentile(frames, 0.99),
                     *std::max_element(frames.begin(), frames.end()), incomplete, frames.size());
     }
-    std::printf("pixels kept %.0f MB (bound %.0f MB), resident %.0f MB\n", Form1->PixelCacheBytes() / 1048576.0,
+    std::printf("pixels kept %.0f MB (bound %.0f MB), resident %.0f MB\n", mapView->PixelCacheBytes() / 1048576.0,
                 1024.0, OwnStatusKb("VmRSS:") / 1024.0);
 
     // One field step over every tile.
-    Form2->RadioGroup1->SetItemIndex(1);
+    editor->Controls.MoveWhat->SetItemIndex(1);
     double step = 1e9;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        Form2->StepButtonClick(i % 2 ? 7 : 8);  // left 1, right 1
-        Form1->UpdateScrollRange();
+        editor->MoveByStep(i % 2 ? 7 : 8);  // left 1, right 1
+        mapView->UpdateScrollRange();
         step = std::min(step, Seconds(start));
     }
-    std::printf("one field step over %zu tiles: %.3f ms\n", Form2->Tiles.size(), step * 1000);
+    std::printf("one field step over %zu tiles: %.3f ms\n", editor->Tiles.size(), step * 1000);
 
     if (argc > 2) {
         // A look at the far corner: bench_openmap FOLDER SHOT.png
-        Form1->ScrollTo(right, bottom);
+        mapView->ScrollTo(right, bottom);
         for (int i = 0; i < 50 && !ViewComplete(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        Form1->grab().save(QString::fromLocal8Bit(argv[2]));
+        mapView->grab().save(QString::fromLocal8Bit(argv[2]));
     }
 
     Open("empty");
-    delete Form2;
-    delete Form1;
+    delete editor;
+    delete mapView;
     return 0;
 }

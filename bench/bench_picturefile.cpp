@@ -4,7 +4,7 @@
 //
 //   bench_picturefile [FOLDER]    (default: a folder under /tmp, kept for reruns)
 
-#include "app/picture/picturefile.h"
+#include "picture/picturefile.h"
 
 #include <QDir>
 #include <QGuiApplication>

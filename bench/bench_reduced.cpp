@@ -14,7 +14,7 @@
 //   bench_reduced [FOLDER]    (default: a folder under /tmp, kept for reruns)
 
 #include "benchmaps.h"
-#include "app/picture/reducedpictures.h"
+#include "picture/reducedpictures.h"
 #include "lib/paths.h"
 #include "platform/text1251.h"
 

@@ -14,9 +14,9 @@
 //   bench_zoom [FOLDER]    (default: a folder under /tmp, kept for reruns)
 
 #include "benchmaps.h"
-#include "app/Unit1.h"
-#include "app/picture/mapzoom.h"
-#include "app/picturetile.h"
+#include "windows/mapview/mapview.h"
+#include "picture/mapzoom.h"
+#include "windows/mapview/picturetile.h"
 #include "lib/paths.h"
 #include "platform/text1251.h"
 
@@ -73,7 +73,7 @@ bool AnyBox(const QImage& shot) {
 }
 
 // Paints and lets the pictures come until no place shows its box; the time since start.
-double UntilFilledIn(TForm1& view, Clock::time_point start) {
+double UntilFilledIn(MapView& view, Clock::time_point start) {
     view.viewport()->repaint();
     for (;;) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -93,7 +93,7 @@ struct Figures {
 
 // One view of the map: whole-map zoom, then waits until every place is filled in.
 Figures WholeMap(const std::string& folder, int count) {
-    TForm1 view;
+    MapView view;
     view.setGeometry(0, 0, 1024, 768);
     for (int i = 0; i < count; ++i) {
         PictureTile* tile = view.AddTile();

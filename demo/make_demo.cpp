@@ -8,6 +8,7 @@
 // whatever its case, is the user's and stays as it is. Needs no display.
 
 #include "demo/createonly.h"
+#include "map/mapline.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/foldernames.h"
@@ -60,7 +61,7 @@ void MakeMap(const QImage& source, const DemoMap& map, const std::string& folder
                 return region.copy(piece).convertToFormat(QImage::Format_RGB888).save(
                     QString::fromStdString(ToUtf8(temporary)), "BMP");
             }));
-            lines.push_back(name + "|" + std::to_string(left) + "|" + std::to_string(top));
+            lines.push_back(MakeMapLine(name, QPoint(left, top)));
         }
     }
     tally.Count(SaveList(lines, folder + "/" + Text1251(map.Name) + ".txt"));

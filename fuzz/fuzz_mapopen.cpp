@@ -5,8 +5,8 @@
 // whole is told and guarded.
 #include "fuzztarget.h"
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
 #include "lib/messagebox.h"
 #include "lib/textlist.h"
 #include "platform/application.h"
@@ -25,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+// The windows, made as the program makes them.
+MapView* mapView = nullptr;
+MapEditor* editor = nullptr;
 
 std::string g_mapPath;
 std::vector<std::string> g_boxes;
@@ -55,8 +59,8 @@ void StartProgram(int* argc, char*** argv) {
         return uint8_t(1);
     });
     SetStandardErrorSink([](const QString& message) { g_errors.push_back(FromQString(message)); });
-    Form1 = new TForm1;
-    Form2 = new TForm2;
+    mapView = new MapView;
+    editor = new MapEditor(*mapView);
     FUZZ_CHECK(g_errors.empty());
 }
 
@@ -73,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile(g_mapPath, std::string(reinterpret_cast<const char*>(data), size));
     g_boxes.clear();
     g_errors.clear();
-    Form2->ComboBox1->setEditText(QStringLiteral("m"));
-    Form2->Button26->click();
+    editor->Controls.MapSelector->setEditText(QStringLiteral("m"));
+    editor->Controls.OpenMap->click();
 
-    const size_t items = size_t(Form2->ListBox1->count());
-    FUZZ_CHECK(Form2->MapLines.size() == items);
-    FUZZ_CHECK(Form2->Tiles.size() == items);
-    FUZZ_CHECK(size_t(Form1->TileCount()) == items);
-    FUZZ_CHECK(Form2->CurrentMapPath == g_mapPath);
+    const size_t items = size_t(editor->Controls.PictureList->count());
+    FUZZ_CHECK(editor->MapLines.size() == items);
+    FUZZ_CHECK(editor->Tiles.size() == items);
+    FUZZ_CHECK(size_t(mapView->TileCount()) == items);
+    FUZZ_CHECK(editor->CurrentMapPath == g_mapPath);
     FUZZ_CHECK(g_errors.size() <= 1);
     for (const std::string& error : g_errors)
         FUZZ_CHECK(error.find("is not a valid integer value") != std::string::npos);
@@ -88,17 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextList lines;
     TextListRead how = TextListRead::Whole;
     FUZZ_CHECK(LoadTextList(lines, g_mapPath, how));
-    if (g_errors.empty()) FUZZ_CHECK(Form2->MapLines == lines);
+    if (g_errors.empty()) FUZZ_CHECK(editor->MapLines == lines);
     // Lines the opening did not place are kept aside, so a save writes them all.
-    TextList kept = Form2->MapLines;
-    kept.insert(kept.begin() + std::ptrdiff_t(std::min(Form2->MapTailAt, kept.size())), Form2->MapTail.begin(),
-                Form2->MapTail.end());
+    TextList kept = editor->MapLines;
+    kept.insert(kept.begin() + std::ptrdiff_t(std::min(editor->MapTailAt, kept.size())), editor->MapTail.begin(),
+                editor->MapTail.end());
     FUZZ_CHECK(kept == lines);
     // A map read short says so once, before its pictures, and is not written
     // until it opens whole.
     const size_t notices = how == TextListRead::Whole ? 0 : 1;
     if (notices) FUZZ_CHECK(!g_boxes.empty() && g_boxes[0].rfind(Text1251("Карта прочитана не полностью:"), 0) == 0);
-    FUZZ_CHECK(Form2->MapUnreadable == (notices != 0));
+    FUZZ_CHECK(editor->MapUnreadable == (notices != 0));
     for (size_t i = notices; i < g_boxes.size(); ++i)
         FUZZ_CHECK(g_boxes[i].rfind(Text1251("Нет файла изображения:"), 0) == 0);
     FUZZ_CHECK(g_boxes.size() <= items + notices);

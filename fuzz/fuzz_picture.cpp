@@ -5,8 +5,8 @@
 // read at the size it gave.
 #include "fuzztarget.h"
 
-#include "app/picture/croppicture.h"
-#include "app/picture/picturefile.h"
+#include "picture/croppicture.h"
+#include "picture/picturefile.h"
 
 #include <QGuiApplication>
 #include <new>

@@ -23,7 +23,7 @@ inline void StartRiverLakeAndForest(MapWorld& world) {
 
 class MapViewMouse {
 protected:
-    static QWidget* View() { return Form1->viewport(); }
+    static QWidget* View() { return ProgramView()->viewport(); }
 
     // Presses at a client point of the map view, moves by (dx, dy) in a few
     // steps, as a hand does, and leaves the button down.

@@ -2,9 +2,9 @@
 // A program folder with a catalogue, maps and pictures, and the two windows
 // started in it, for the tests of the map view, opening and moving.
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/picturetile.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
+#include "windows/mapview/picturetile.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/guarded.h"
@@ -49,19 +49,19 @@ public:
 
     // Opens a map as the open button does; an escaping error goes to errors.
     void Open(const std::string& name) {
-        Form2->ComboBox1->setEditText(ToQString(name));
+        ProgramEditor()->Controls.MapSelector->setEditText(ToQString(name));
         SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
-        RunGuarded([] { Form2->Button26Click(); });
+        RunGuarded([] { ProgramEditor()->OpenMap(); });
         SetStandardErrorSink({});
     }
 
-    PictureTile* Tile(size_t i) const { return Form2->Tiles.at(i); }
+    PictureTile* Tile(size_t i) const { return ProgramEditor()->Tiles.at(i); }
 
     // Selects picture row in the list and saves its coordinates as the save
     // button does; gives the line the map file then holds for it.
     std::string SaveAndReadLine(int row, const std::string& map) const {
-        Form2->ListBox1->setCurrentRow(row);
-        Form2->Button19->click();
+        ProgramEditor()->Controls.PictureList->setCurrentRow(row);
+        ProgramEditor()->Controls.SaveCoordinates->click();
         TextList lines;
         LoadTextList(lines, MapPath(map));
         return lines.at(size_t(row));
@@ -74,9 +74,9 @@ public:
 // Shows the map window at the screen's corner in the given size; false when
 // it never reaches the screen.
 [[nodiscard]] inline bool ShowMapWindow(int width, int height) {
-    Form1->setGeometry(0, 0, width, height);
-    Form1->show();
-    return QTest::qWaitForWindowExposed(Form1);
+    ProgramView()->setGeometry(0, 0, width, height);
+    ProgramView()->show();
+    return QTest::qWaitForWindowExposed(ProgramView());
 }
 
 // Answers every library message box that opens while it lives with its first

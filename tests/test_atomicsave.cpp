@@ -1,8 +1,8 @@
 // Replacing saves of maps and pictures: a disk that fails midway through the
 // new file, names as long as a file name may be, and temporary files left by
 // saves that were killed, while other copies of the program save beside them.
-#include "app/Unit3.h"
-#include "app/picture/bmpfilewriter.h"
+#include "windows/cutter/picturecutter.h"
+#include "picture/bmpfilewriter.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"
@@ -137,14 +137,14 @@ protected:
         ASSERT_TRUE(picture.save(QString::fromStdString(ToUtf8(source)), "BMP"));
         ForceFolders(folder.File("img"));
         WriteBytes(target, "the old picture");
-        form = std::make_unique<TForm3>();
+        form = std::make_unique<PictureCutter>();
         form->LoadPicture(source);
     }
 
     TempProgramFolder folder;
     std::string source;
     std::string target = folder.File("img/kray.bmp");
-    std::unique_ptr<TForm3> form;
+    std::unique_ptr<PictureCutter> form;
 };
 
 TEST_P(PictureSaveOnFailingDisk, SaysSoAndLeavesTheOldPictureWhole) {

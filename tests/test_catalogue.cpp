@@ -1,7 +1,7 @@
 // The catalogue commands of the map editor: adding and deleting map names,
 // and the first prompt of start-up.
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
 #include "lib/messagebox.h"
 #include "lib/paths.h"
 #include "platform/guarded.h"
@@ -74,8 +74,8 @@ protected:
         EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
     }
     // The command buttons, pressed as the user does.
-    void Add() { Form2->Button24->click(); }
-    void Delete() { Form2->Button25->click(); }
+    void Add() { ProgramEditor()->Controls.AddMap->click(); }
+    void Delete() { ProgramEditor()->Controls.DeleteMap->click(); }
 };
 
 }  // namespace
@@ -90,10 +90,10 @@ TEST_F(CatalogueCommands, AMissingCatalogueAsksBeforeAnyWindowShowsAndWritesTheN
     EXPECT_EQ(prompt->FieldText, U("Карта"));
 
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Моя карта") + "\r\n");
-    EXPECT_EQ(Form2->CatalogueLines, TextList{Text1251("Моя карта")});
+    EXPECT_EQ(ProgramEditor()->CatalogueLines, TextList{Text1251("Моя карта")});
     EXPECT_EQ(SelectorItems(), QStringList{U("Моя карта")});  // listed once
-    EXPECT_EQ(Form2->ComboBox1->currentText(), U("Моя карта"));
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("Моя карта"));
+    EXPECT_TRUE(ProgramEditor()->isVisible());
 }
 
 TEST_F(CatalogueCommands, AcceptingThePromptUnchangedAddsKartaAndKeepsTheSelection) {
@@ -103,10 +103,10 @@ TEST_F(CatalogueCommands, AcceptingThePromptUnchangedAddsKartaAndKeepsTheSelecti
     Add();
     ASSERT_TRUE(prompt->Opened);
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\nКарта\r\n"));
-    EXPECT_EQ(Form2->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Карта")}));
+    EXPECT_EQ(ProgramEditor()->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Карта")}));
     EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
-    EXPECT_EQ(Form2->ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(Form2->ComboBox1->currentText(), U("Мир"));
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), 0);
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("Мир"));
     // A new name has no map file until its first picture is added.
     EXPECT_FALSE(Exists(folder.File(Text1251("Карта.txt"))));
 }
@@ -116,13 +116,13 @@ TEST_F(CatalogueCommands, AddingToAnEmptySelectorSelectsNothingAndKeepsItsText) 
     Start();
     Answer(U("Да"));
     Delete();
-    ASSERT_EQ(Form2->ComboBox1->count(), 0);
-    Form2->ComboBox1->setEditText(U("набрано"));
+    ASSERT_EQ(ProgramEditor()->Controls.MapSelector->count(), 0);
+    ProgramEditor()->Controls.MapSelector->setEditText(U("набрано"));
     Answer("OK", U("Река"));
     Add();
     EXPECT_EQ(SelectorItems(), QStringList{U("Река")});
-    EXPECT_EQ(Form2->ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(Form2->ComboBox1->currentText(), U("набрано"));
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), -1);
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("набрано"));
 }
 
 TEST_F(CatalogueCommands, ACancelledOrEmptyPromptChangesNothing) {
@@ -139,7 +139,7 @@ TEST_F(CatalogueCommands, ACancelledOrEmptyPromptChangesNothing) {
         EXPECT_TRUE(prompt->Opened) << c.Name;
         EXPECT_EQ(ReadBytes(catalogue), before) << c.Name;
         EXPECT_EQ(SelectorItems(), QStringList{U("Мир")}) << c.Name;
-        EXPECT_EQ(Form2->CatalogueLines.size(), 1u) << c.Name;
+        EXPECT_EQ(ProgramEditor()->CatalogueLines.size(), 1u) << c.Name;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
     ASSERT_EQ(ReadBytes(catalogue), Text1251("Карта\r\nМир\r\nКарта\r\n"));
     ASSERT_EQ(SelectorItems(), (QStringList{U("Карта"), U("Мир"), U("Карта")}));
 
-    Form2->ComboBox1->setCurrentIndex(GetParam().Selected);
+    ProgramEditor()->Controls.MapSelector->setCurrentIndex(GetParam().Selected);
     auto question = Answer(U("Да"));
     Delete();
     ASSERT_TRUE(question->Opened);
@@ -168,9 +168,9 @@ TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
     EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Карта\"?"))) << question->Labels.join("|").toStdString();
     EXPECT_EQ(ReadBytes(catalogue), Text1251(GetParam().Remaining));
     const TextList lines = SplitLines(Text1251(GetParam().Remaining));
-    EXPECT_EQ(Form2->CatalogueLines, lines);
-    ASSERT_EQ(Form2->ComboBox1->count(), int(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Form2->ComboBox1->itemText(int(i)), ToQString(lines[i]));
+    EXPECT_EQ(ProgramEditor()->CatalogueLines, lines);
+    ASSERT_EQ(ProgramEditor()->Controls.MapSelector->count(), int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(ProgramEditor()->Controls.MapSelector->itemText(int(i)), ToQString(lines[i]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, DuplicateNames,
@@ -181,14 +181,14 @@ TEST_F(CatalogueCommands, DeletingGoesOnOnlyOnYes) {
     WriteBytes(catalogue, before);
     Start();
     for (const QString& answer : {U("Нет"), QString()}) {
-        Form2->ComboBox1->setCurrentIndex(1);
+        ProgramEditor()->Controls.MapSelector->setCurrentIndex(1);
         auto question = Answer(answer);
         Delete();
         EXPECT_TRUE(question->Opened);
         EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Европа\"?")));
         EXPECT_EQ(ReadBytes(catalogue), before);
         EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Европа")}));
-        EXPECT_EQ(Form2->ComboBox1->currentIndex(), 1);
+        EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), 1);
     }
 }
 
@@ -196,8 +196,8 @@ TEST_F(CatalogueCommands, NothingSelectedDeletesNothingAndAsksNothing) {
     const std::string before = Text1251("Мир\r\n");
     WriteBytes(catalogue, before);
     Start();
-    Form2->ComboBox1->setCurrentIndex(-1);
-    Form2->ComboBox1->setEditText(U("Мир"));
+    ProgramEditor()->Controls.MapSelector->setCurrentIndex(-1);
+    ProgramEditor()->Controls.MapSelector->setEditText(U("Мир"));
     // Should a box open anyway, this closes it and tells.
     bool asked = false;
     ModalWatch watch(
@@ -222,31 +222,31 @@ TEST_F(CatalogueCommands, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnD
     WriteBytes(mapFile, "a|5|6\r\n");
     WriteBytes(catalogue, Text1251("Мир\r\nЕвропа\r\n"));
     Start();
-    ASSERT_EQ(Form2->ListBox1->count(), 1);
-    ASSERT_EQ(Form2->Tiles.size(), 1u);
-    const std::string openPath = Form2->CurrentMapPath;
+    ASSERT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    const std::string openPath = ProgramEditor()->CurrentMapPath;
 
-    Form2->ComboBox1->setCurrentIndex(0);
+    ProgramEditor()->Controls.MapSelector->setCurrentIndex(0);
     Answer(U("Да"));
     Delete();
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Европа\r\n"));
     EXPECT_EQ(SelectorItems(), QStringList{U("Европа")});
     // The selector keeps the deleted name as its text, with nothing selected.
-    EXPECT_EQ(Form2->ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(Form2->ComboBox1->currentText(), U("Мир"));
-    EXPECT_EQ(Form2->CurrentMapPath, openPath);
-    EXPECT_EQ(Form2->MapLines, TextList{"a|5|6"});
-    EXPECT_EQ(Form2->ListBox1->count(), 1);
-    EXPECT_EQ(Form2->Tiles.size(), 1u);
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), -1);
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("Мир"));
+    EXPECT_EQ(ProgramEditor()->CurrentMapPath, openPath);
+    EXPECT_EQ(ProgramEditor()->MapLines, TextList{"a|5|6"});
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
+    EXPECT_EQ(ProgramEditor()->Tiles.size(), 1u);
     EXPECT_EQ(ReadBytes(mapFile), "a|5|6\r\n");
     EXPECT_TRUE(Exists(picture));
 
     // Typing the name and opening it shows the map again.
-    Form2->ComboBox1->setEditText(U("Мир"));
-    Form2->Button26->click();
-    EXPECT_EQ(Form2->CurrentMapPath, openPath);
-    EXPECT_EQ(Form2->ListBox1->count(), 1);
-    EXPECT_EQ(Form2->Tiles.size(), 1u);
+    ProgramEditor()->Controls.MapSelector->setEditText(U("Мир"));
+    ProgramEditor()->Controls.OpenMap->click();
+    EXPECT_EQ(ProgramEditor()->CurrentMapPath, openPath);
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
+    EXPECT_EQ(ProgramEditor()->Tiles.size(), 1u);
 }
 
 TEST_F(CatalogueCommands, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptReturnsAtTheNextStart) {
@@ -256,8 +256,8 @@ TEST_F(CatalogueCommands, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptReturn
     Delete();
     ASSERT_TRUE(Exists(catalogue));
     EXPECT_EQ(ReadBytes(catalogue), "");
-    EXPECT_TRUE(Form2->CatalogueLines.empty());
-    EXPECT_EQ(Form2->ComboBox1->count(), 0);
+    EXPECT_TRUE(ProgramEditor()->CatalogueLines.empty());
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->count(), 0);
 
     Stop();
     auto prompt = Answer(U("Отмена"));
@@ -271,7 +271,7 @@ TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
     WriteBytes(catalogue, Text1251("Мир\r\n"));
     Start();
     // As start-up leaves it when another copy held the catalogue.
-    Form2->CatalogueUnreadable = true;
+    ProgramEditor()->CatalogueUnreadable = true;
     // Each command says once that the catalogue was not written.
     std::vector<uint8_t> kinds;
     SetMessageBoxSink([&](const std::string&, const std::string&, uint8_t kind) {
@@ -282,7 +282,7 @@ TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
     Add();
     EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
     EXPECT_EQ(kinds, std::vector<uint8_t>{1});
-    Form2->ComboBox1->setCurrentIndex(0);
+    ProgramEditor()->Controls.MapSelector->setCurrentIndex(0);
     Delete();
     SetMessageBoxSink({});
     EXPECT_EQ(SelectorItems(), QStringList{U("Карта")});

@@ -41,9 +41,9 @@ protected:
         world.Picture("a.bmp", 10, 10);
         world.Map("m", {"a|10|20", "a|30|40"});
         world.Start({"m"});
-        Form2->ListBox1->setCurrentRow(1);
-        Form2->StepButtons[0]->click();  // up 1000
-        ASSERT_TRUE(Form2->MapChangesPending());
+        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+        ProgramEditor()->Controls.StepButtons[0]->click();  // up 1000
+        ASSERT_TRUE(ProgramEditor()->MapChangesPending());
     }
     MapWorld world;
 };
@@ -67,7 +67,7 @@ TEST_P(CloseOverABox, AsksOnceAndTheFileHoldsTheAnswer) {
     // of the box that is up.
     const auto requestClose = [&] {
         requested = true;
-        QTimer::singleShot(0, [&] { Form2->EndAfterAsking([&] { ended = true; }); });
+        QTimer::singleShot(0, [&] { ProgramEditor()->EndAfterAsking([&] { ended = true; }); });
     };
     ModalWatch watch([&](QWidget* box) {
         if (TextOf(box) != Text1251("Сохранить координаты карты «m»?")) {
@@ -87,19 +87,19 @@ TEST_P(CloseOverABox, AsksOnceAndTheFileHoldsTheAnswer) {
     });
 
     if (c.Up == BoxUp::DeleteQuestion) {
-        Form2->ListBox1->setCurrentRow(0);
-        Form2->Button2->click();
+        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls.DeletePicture->click();
     } else {
         // The first click on the close box asks as the close does.
-        ended = Form2->MayLeaveMap();
+        ended = ProgramEditor()->MayLeaveMap();
         QTest::qWait(20);  // the second request, if it were not ignored, would ask again
     }
 
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(ended, c.Ends);
     EXPECT_EQ(ReadBytes(world.MapPath("m")), c.File);
-    EXPECT_EQ(Form2->MapLines.size(), 2u);
-    EXPECT_EQ(Form2->MapChangesPending(), c.File == kOriginal);
+    EXPECT_EQ(ProgramEditor()->MapLines.size(), 2u);
+    EXPECT_EQ(ProgramEditor()->MapChangesPending(), c.File == kOriginal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseOverABox, ::testing::ValuesIn(kCases),

@@ -16,25 +16,25 @@ TEST(ClosingWithUnsavedMoves, YesSavesThenTheProgramEndsAndAsksNoMore) {
     world.Picture("a.bmp", 10, 10);
     world.Map("m", {"a|10|20", "a|30|40"});
     world.Start({"m"});
-    Form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    Form2->ListBox1->setCurrentRow(1);
-    Form2->StepButtons[0]->click();  // up 1000
+    ProgramView()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgramView()));
+    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+    ProgramEditor()->Controls.StepButtons[0]->click();  // up 1000
 
     int questions = 0;
     ModalWatch watch([&](QWidget* box) {
         ++questions;
         box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
-    EXPECT_TRUE(Form1->close());
+    EXPECT_TRUE(ProgramView()->close());
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(Application::EndRequested());
     EXPECT_EQ(ReadBytes(world.MapPath("m")), "a|10|20\r\na|30|-960\r\n");
 
     // Ending (as during a run of boxes) asks nothing and saves nothing.
-    Form2->StepButtons[0]->click();
-    EXPECT_TRUE(Form2->MapChangesPending());
-    EXPECT_TRUE(Form2->MayLeaveMap());
+    ProgramEditor()->Controls.StepButtons[0]->click();
+    EXPECT_TRUE(ProgramEditor()->MapChangesPending());
+    EXPECT_TRUE(ProgramEditor()->MayLeaveMap());
     QTest::qWait(30);
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(ReadBytes(world.MapPath("m")), "a|10|20\r\na|30|-960\r\n");

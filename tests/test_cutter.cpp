@@ -1,6 +1,6 @@
 // The picture cutter: loading, the edge buttons, the automatic cut, saving.
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
+#include "windows/cutter/picturecutter.h"
+#include "windows/cutter/cutterimage.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
 #include "platform/guarded.h"
@@ -41,7 +41,7 @@ QImage ReadImage(const std::string& path1251) {
     return QImage(QString::fromStdString(ToUtf8(path1251))).convertToFormat(QImage::Format_RGB32);
 }
 
-// Button2 .. Button17 by edge and caption.
+// The edge buttons, in the order of their table, by edge and caption.
 enum EdgeButton {
     LeftIn10, LeftIn1, LeftOut1, LeftOut10,
     TopIn10, TopIn1, TopOut1, TopOut10,
@@ -52,7 +52,7 @@ enum EdgeButton {
 class CutterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm3>();
+        form = std::make_unique<PictureCutter>();
         picturePath = folder.File("source.bmp");
         ASSERT_TRUE(TestPicture(300, 200).save(QString::fromStdString(ToUtf8(picturePath)), "BMP"));
         SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
@@ -63,18 +63,18 @@ protected:
         for (int i = 0; i < times; ++i) form->EdgeButtons[button]->click();
     }
     void SetMargins(const char* left, const char* top, const char* right, const char* bottom) {
-        form->CheckBox1->setChecked(true);
-        form->Edit1->setText(QString::fromUtf8(left));
-        form->Edit2->setText(QString::fromUtf8(top));
-        form->Edit3->setText(QString::fromUtf8(right));
-        form->Edit4->setText(QString::fromUtf8(bottom));
+        form->AutoCutOnLoad->setChecked(true);
+        form->LeftMargin->setText(QString::fromUtf8(left));
+        form->TopMargin->setText(QString::fromUtf8(top));
+        form->RightMargin->setText(QString::fromUtf8(right));
+        form->BottomMargin->setText(QString::fromUtf8(bottom));
     }
     QImage Expected(int left, int top, int width, int height) const {
         return TestPicture(300, 200).copy(left, top, width, height);
     }
 
     TempProgramFolder folder;
-    std::unique_ptr<TForm3> form;
+    std::unique_ptr<PictureCutter> form;
     std::string picturePath;
     std::vector<QString> errors;
 };
@@ -82,17 +82,17 @@ protected:
 TEST_F(CutterTest, LoadShowsTheWholePictureAndOneCutShowsTheRest) {
     form->LoadPicture(picturePath);
     EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
-    EXPECT_EQ(form->Image1->size(), QSize(300, 200));
-    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 0, 300, 200));
+    EXPECT_EQ(form->CutOut->size(), QSize(300, 200));
+    EXPECT_EQ(Rgb32(form->CutOut->Picture()), Expected(0, 0, 300, 200));
 
     Press(LeftIn10);
     EXPECT_EQ(form->CropRect, (CropRectangle{10, 0, 290, 200}));
-    EXPECT_EQ(form->Image1->size(), QSize(290, 200));
-    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(10, 0, 290, 200));
+    EXPECT_EQ(form->CutOut->size(), QSize(290, 200));
+    EXPECT_EQ(Rgb32(form->CutOut->Picture()), Expected(10, 0, 290, 200));
     // What is painted is the same as the picture held.
-    EXPECT_EQ(Rgb32(form->Image1->grab().toImage()), Expected(10, 0, 290, 200));
+    EXPECT_EQ(Rgb32(form->CutOut->grab().toImage()), Expected(10, 0, 290, 200));
     // The loaded picture itself is untouched.
-    EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Loaded->Picture()), Expected(0, 0, 300, 200));
 }
 
 TEST_F(CutterTest, ShrinkThenGrowOnOneEdgeRestoresEverything) {
@@ -111,11 +111,11 @@ TEST_F(CutterTest, ShrinkThenGrowOnOneEdgeRestoresEverything) {
         SCOPED_TRACE(int(c.In));
         Press(c.In);
         EXPECT_EQ(form->CropRect, c.Between);
-        EXPECT_EQ(form->Image1->size(), QSize(c.Between.Width, c.Between.Height));
+        EXPECT_EQ(form->CutOut->size(), QSize(c.Between.Width, c.Between.Height));
         Press(c.Out);
         EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
-        EXPECT_EQ(form->Image1->size(), QSize(300, 200));
-        EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 0, 300, 200));
+        EXPECT_EQ(form->CutOut->size(), QSize(300, 200));
+        EXPECT_EQ(Rgb32(form->CutOut->Picture()), Expected(0, 0, 300, 200));
     }
 }
 
@@ -124,33 +124,33 @@ TEST_F(CutterTest, GrowingBeyondThePictureShowsWhiteThere) {
     Press(LeftOut10);
     Press(BottomOut1);
     EXPECT_EQ(form->CropRect, (CropRectangle{-10, 0, 310, 201}));
-    const QImage crop = form->Image1->Picture();
+    const QImage crop = form->CutOut->Picture();
     ASSERT_EQ(crop.size(), QSize(310, 201));
     EXPECT_EQ(crop.pixel(9, 0), qRgb(255, 255, 255));
     EXPECT_EQ(crop.pixel(10, 0), PixelAt(0, 0));
     EXPECT_EQ(crop.pixel(309, 199), PixelAt(299, 199));
     EXPECT_EQ(crop.pixel(309, 200), qRgb(255, 255, 255));
-    EXPECT_EQ(Rgb32(form->Image1->grab().toImage()), Rgb32(crop));
+    EXPECT_EQ(Rgb32(form->CutOut->grab().toImage()), Rgb32(crop));
 }
 
 TEST_F(CutterTest, NoPressDamagesAnythingBeforeOrAfterALoad) {
     // Before a load the cut-out is (0, 0, 0, 0) and there is nothing to show.
     for (int button = 0; button < 16; ++button) Press(EdgeButton(button), 3);
-    EXPECT_FALSE(form->Image1->HasPicture());
-    EXPECT_TRUE(form->Image1->Picture().isNull());
-    form->Image1->grab();
+    EXPECT_FALSE(form->CutOut->HasPicture());
+    EXPECT_TRUE(form->CutOut->Picture().isNull());
+    form->CutOut->grab();
 
     form->LoadPicture(picturePath);
     EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
     // Far past the opposite edge: nothing left to show, and back again.
     Press(LeftIn10, 40);
     EXPECT_EQ(form->CropRect, (CropRectangle{400, 0, -100, 200}));
-    EXPECT_EQ(form->Image1->size(), QSize(0, 200));
-    EXPECT_TRUE(form->Image1->Picture().isNull());
-    form->Image1->grab();
+    EXPECT_EQ(form->CutOut->size(), QSize(0, 200));
+    EXPECT_TRUE(form->CutOut->Picture().isNull());
+    form->CutOut->grab();
     Press(LeftOut10, 40);
-    EXPECT_EQ(form->Image1->size(), QSize(300, 200));
-    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 0, 300, 200));
+    EXPECT_EQ(form->CutOut->size(), QSize(300, 200));
+    EXPECT_EQ(Rgb32(form->CutOut->Picture()), Expected(0, 0, 300, 200));
 
     // At the ends of the 32-bit range the numbers wrap instead of overflowing.
     form->CropRect = {INT32_MAX - 5, INT32_MIN + 5, 20, 20};
@@ -158,11 +158,11 @@ TEST_F(CutterTest, NoPressDamagesAnythingBeforeOrAfterALoad) {
     Press(TopOut10);
     EXPECT_EQ(form->CropRect.Left, INT32_MIN + 4);
     EXPECT_EQ(form->CropRect.Top, INT32_MAX - 4);
-    const QImage crop = form->Image1->Picture();
+    const QImage crop = form->CutOut->Picture();
     ASSERT_EQ(crop.size(), QSize(10, 30));
     EXPECT_EQ(crop.pixel(0, 0), qRgb(255, 255, 255));
-    form->Image1->grab();
-    EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
+    form->CutOut->grab();
+    EXPECT_EQ(Rgb32(form->Loaded->Picture()), Expected(0, 0, 300, 200));
 }
 
 TEST_F(CutterTest, AutomaticCutPressesTheEdgesByTheMargins) {
@@ -185,12 +185,12 @@ TEST_F(CutterTest, AutomaticCutPressesTheEdgesByTheMargins) {
         SetMargins(c.Left, c.Top, c.Right, c.Bottom);
         form->LoadPicture(picturePath);
         EXPECT_EQ(form->CropRect, c.Result);
-        EXPECT_EQ(form->Image1->ControlSize(), QSize(c.Result.Width, c.Result.Height));
+        EXPECT_EQ(form->CutOut->ControlSize(), QSize(c.Result.Width, c.Result.Height));
         if (!c.Result.IsEmpty())
-            EXPECT_EQ(Rgb32(form->Image1->Picture()),
+            EXPECT_EQ(Rgb32(form->CutOut->Picture()),
                       Expected(c.Result.Left, c.Result.Top, c.Result.Width, c.Result.Height));
         else
-            EXPECT_TRUE(form->Image1->Picture().isNull());
+            EXPECT_TRUE(form->CutOut->Picture().isNull());
     }
 }
 
@@ -199,9 +199,9 @@ TEST_F(CutterTest, AutomaticCutWithAbsurdMarginsEndsAtOnce) {
     form->LoadPicture(picturePath);
     EXPECT_LE(form->CropRect.Width, 0);
     EXPECT_LE(form->CropRect.Height, 0);
-    EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
+    EXPECT_EQ(Rgb32(form->Loaded->Picture()), Expected(0, 0, 300, 200));
     // The next load without the box ticked starts afresh.
-    form->CheckBox1->setChecked(false);
+    form->AutoCutOnLoad->setChecked(false);
     form->LoadPicture(picturePath);
     EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
 }
@@ -211,7 +211,7 @@ TEST_F(CutterTest, MarginBeyond64BitsStopsTheCutThere) {
     EXPECT_THROW(form->LoadPicture(picturePath), EConvertError);
     // Loaded, and the edges before it cut; the rest not.
     EXPECT_EQ(form->CropRect, (CropRectangle{12, 3, 288, 197}));
-    EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(12, 3, 288, 197));
+    EXPECT_EQ(Rgb32(form->CutOut->Picture()), Expected(12, 3, 288, 197));
 }
 
 TEST_F(CutterTest, UnreadableFileChangesNothing) {
@@ -222,30 +222,23 @@ TEST_F(CutterTest, UnreadableFileChangesNothing) {
     for (const std::string& path : {bad, folder.File("missing.bmp")}) {
         EXPECT_THROW(form->LoadPicture(path), std::runtime_error);
         EXPECT_EQ(form->CropRect, (CropRectangle{0, 10, 300, 190}));
-        EXPECT_EQ(form->Image1->size(), QSize(300, 190));
-        EXPECT_EQ(Rgb32(form->Image1->Picture()), Expected(0, 10, 300, 190));
-        EXPECT_EQ(Rgb32(form->Image2->Picture()), Expected(0, 0, 300, 200));
+        EXPECT_EQ(form->CutOut->size(), QSize(300, 190));
+        EXPECT_EQ(Rgb32(form->CutOut->Picture()), Expected(0, 10, 300, 190));
+        EXPECT_EQ(Rgb32(form->Loaded->Picture()), Expected(0, 0, 300, 200));
     }
 }
 
-// Each edge button has its own click handler, named after it, doing what
-// pressing the button does.
-TEST_F(CutterTest, EachEdgeButtonHasItsOwnNamedHandler) {
-    using Handler = void (TForm3::*)();
-    const std::array<Handler, 16> handlers = {
-        &TForm3::Button2Click,  &TForm3::Button3Click,  &TForm3::Button4Click,  &TForm3::Button5Click,
-        &TForm3::Button6Click,  &TForm3::Button7Click,  &TForm3::Button8Click,  &TForm3::Button9Click,
-        &TForm3::Button10Click, &TForm3::Button11Click, &TForm3::Button12Click, &TForm3::Button13Click,
-        &TForm3::Button14Click, &TForm3::Button15Click, &TForm3::Button16Click, &TForm3::Button17Click,
-    };
+// The one edge handler, given a button's index, does what pressing that
+// button does.
+TEST_F(CutterTest, TheEdgeHandlerDoesWhatEachButtonDoes) {
     for (int i = 0; i < 16; ++i) {
-        SCOPED_TRACE(i + 2);
+        SCOPED_TRACE(i);
         form->LoadPicture(picturePath);
         Press(EdgeButton(i));
         const CropRectangle pressed = form->CropRect;
         EXPECT_NE(pressed, (CropRectangle{0, 0, 300, 200}));
         form->LoadPicture(picturePath);
-        (form.get()->*handlers[size_t(i)])();
+        form->MoveEdge(i);
         EXPECT_EQ(form->CropRect, pressed);
     }
 }
@@ -262,7 +255,7 @@ TEST_F(CutterTest, LoadButtonOffersBitmapsAndReportsAnUnreadableChoice) {
             dialog->selectFile(QString::fromStdString(ToUtf8(chosen)));
             static_cast<QDialog*>(dialog)->accept();
         });
-        form->Button1->click();
+        form->Load->click();
     }
     EXPECT_EQ(filters, QStringList{QStringLiteral("Картинки (*.bmp)")});
     ASSERT_EQ(errors.size(), 1u);
@@ -272,7 +265,7 @@ TEST_F(CutterTest, LoadButtonOffersBitmapsAndReportsAnUnreadableChoice) {
     // Cancelling changes nothing either.
     Press(RightIn1);
     OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    form->Button1->click();
+    form->Load->click();
     EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 299, 200}));
 }
 
@@ -380,7 +373,7 @@ TEST_F(CutterTest, PalettePictureIsCutInRealColours) {
     form->LoadPicture(palette);
     Press(TopIn10);
     Press(RightOut1);
-    const QImage crop = Rgb32(form->Image1->Picture());
+    const QImage crop = Rgb32(form->CutOut->Picture());
     ASSERT_EQ(crop.size(), QSize(301, 190));
     EXPECT_EQ(crop.copy(0, 0, 300, 190), Rgb32(indexed).copy(0, 10, 300, 190));
     EXPECT_EQ(crop.pixel(300, 0), qRgb(255, 255, 255));
@@ -403,9 +396,9 @@ TEST_F(CutterTest, LargePictureScrollsUnderControlsThatStayPut) {
     EXPECT_EQ(bar->maximum(), 1500 - form->ScrollBox->viewport()->width());
     bar->setValue(bar->maximum());
     QApplication::processEvents();
-    EXPECT_EQ(form->Image1->x(), -bar->maximum());
+    EXPECT_EQ(form->CutOut->x(), -bar->maximum());
     EXPECT_EQ(form->EdgeButtons[LeftIn10]->pos(), QPoint(720, 56));
-    EXPECT_EQ(form->Button18->pos(), QPoint(720, 216));
+    EXPECT_EQ(form->Save->pos(), QPoint(720, 216));
 
     // Cut down to less than the window: nothing left to scroll.
     Press(RightIn10, 100);

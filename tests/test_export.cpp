@@ -4,8 +4,8 @@
 // above 100 %, PNG and BMP, bands of one row as well as large ones), the
 // command line and its exit status, the map looked up as the editor does,
 // and files that cannot be written leaving nothing behind.
-#include "app/export/exportarguments.h"
-#include "app/export/exportcommand.h"
+#include "export/exportarguments.h"
+#include "export/exportcommand.h"
 #include "lib/paths.h"
 #include "lib/textlist.h"
 #include "platform/lockedfile.h"

@@ -1,8 +1,8 @@
 // The map view: tiles painted in creation order, positions relative to what
 // is visible, a scroll range that follows the tiles, hit-testing for hints.
-#include "app/Unit1.h"
-#include "app/picture/tilegrid.h"
-#include "app/picturetile.h"
+#include "windows/mapview/mapview.h"
+#include "picture/tilegrid.h"
+#include "windows/mapview/picturetile.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -30,7 +30,7 @@ protected:
         tile->SetPicture(Filled(width, height, color));
         return tile;
     }
-    TForm1 view;
+    MapView view;
 };
 
 TEST_F(MapViewTest, LaterTilesCoverEarlierOnes) {

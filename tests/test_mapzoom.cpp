@@ -1,7 +1,7 @@
 // The zoom arithmetic of the map view: steps, the whole-map zoom, the point
 // under the pointer, view and map pixels, and drags measured in map pixels.
-#include "app/picture/mapzoom.h"
-#include "app/picture/tiledrag.h"
+#include "picture/mapzoom.h"
+#include "picture/tiledrag.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -5,8 +5,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mapviewmouse.h"
 
-#include "app/draghint.h"
-#include "app/listselection.h"
+#include "windows/editor/draghint.h"
+#include "windows/common/listselection.h"
 #include "lib/textfields.h"
 #include "platform/radiogroup.h"
 
@@ -26,22 +26,22 @@ protected:
     void SetUp() override {
         StartRiverLakeAndForest(world);
         ASSERT_TRUE(ShowMapWindow(500, 400));
-        Form1->UpdateScrollRange();
+        ProgramView()->UpdateScrollRange();
     }
     void TearDown() override { ReleaseIfHeld(); }
 
-    static void Mode(int index) { Form2->RadioGroup1->SetItemIndex(index); }
+    static void Mode(int index) { ProgramEditor()->Controls.MoveWhat->SetItemIndex(index); }
 
     // Esc as a person types it: to the window that holds the keyboard.
-    static void Escape() { QTest::keyClick(Form2->windowHandle(), Qt::Key_Escape); }
+    static void Escape() { QTest::keyClick(ProgramEditor()->windowHandle(), Qt::Key_Escape); }
 
     static QPoint Where(size_t i) { return {TileOf(i)->Left(), TileOf(i)->Top()}; }
-    static PictureTile* TileOf(size_t i) { return Form2->Tiles.at(i); }
+    static PictureTile* TileOf(size_t i) { return ProgramEditor()->Tiles.at(i); }
     static QPoint ClientOf(QPoint mapPoint) {
-        return mapPoint - QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition());
+        return mapPoint - QPoint(ProgramView()->HorzScrollPosition(), ProgramView()->VertScrollPosition());
     }
     std::string Save(int i) { return world.SaveAndReadLine(i, "m"); }
-    static DragHint* Hint() { return Form2->findChild<DragHint*>(QStringLiteral("DragHint")); }
+    static DragHint* Hint() { return ProgramEditor()->findChild<DragHint*>(QStringLiteral("DragHint")); }
     static bool HintShown() { return Hint() && Hint()->isVisible(); }
 
     MapWorld world;
@@ -65,20 +65,20 @@ TEST_F(MouseDragTest, PressSelectsTheTopmostPictureUnderThePointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.At.x() << ", " << c.At.y());
         // As far as the view scrolls towards the point.
-        Form1->ScrollTo(c.At.x() > 1000 ? c.At.x() : 0, c.At.y() > 1000 ? c.At.y() : 0);
+        ProgramView()->ScrollTo(c.At.x() > 1000 ? c.At.x() : 0, c.At.y() > 1000 ? c.At.y() : 0);
         const QPoint at = ClientOf(c.At);
         QTest::mouseClick(View(), Qt::LeftButton, {}, at);
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), c.Selected);
-        EXPECT_EQ(Form2->ListBox1->selectedItems().size(), 1);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), c.Selected);
+        EXPECT_EQ(ProgramEditor()->Controls.PictureList->selectedItems().size(), 1);
     }
     // A click moves nothing.
     EXPECT_EQ(Save(0), "river|120|40");
     EXPECT_EQ(Save(1), "lake|130|45");
     EXPECT_EQ(Save(2), "forest|3000|2000");
-    Form1->ScrollTo(0, 0);
-    Form2->ListBox1->clearSelection();
+    ProgramView()->ScrollTo(0, 0);
+    ProgramEditor()->Controls.PictureList->clearSelection();
     QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(300, 300));
-    EXPECT_EQ(SelectedIndex(Form2->ListBox1), -1);
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), -1);
 }
 
 TEST_F(MouseDragTest, WheelOverAPictureStillScrollsTheView) {
@@ -86,8 +86,8 @@ TEST_F(MouseDragTest, WheelOverAPictureStillScrollsTheView) {
     QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(View(), &wheel);
-    EXPECT_GT(Form1->VertScrollPosition(), 0);
-    EXPECT_EQ(Where(0), QPoint(120, 40 - Form1->VertScrollPosition()));
+    EXPECT_GT(ProgramView()->VertScrollPosition(), 0);
+    EXPECT_EQ(Where(0), QPoint(120, 40 - ProgramView()->VertScrollPosition()));
 }
 
 TEST_F(MouseDragTest, PickedItemIsScrolledIntoTheList) {
@@ -96,7 +96,7 @@ TEST_F(MouseDragTest, PickedItemIsScrolledIntoTheList) {
     for (int i = 0; i < 40; ++i) lines.push_back("dot|" + std::to_string(10 * i) + "|300");
     world.Map("dots", lines);
     world.Open("dots");
-    QListWidget* list = Form2->ListBox1;
+    QListWidget* list = ProgramEditor()->Controls.PictureList;
     ASSERT_EQ(list->count(), 40);
     QTest::mouseClick(View(), Qt::LeftButton, {}, ClientOf({392, 302}));
     ASSERT_EQ(SelectedIndex(list), 39);
@@ -112,10 +112,10 @@ TEST_F(MouseDragTest, PictureDragMovesBy37And21AndSavesTheNewCoordinates) {
         SCOPED_TRACE(testing::Message() << "scrolled " << scroll.x() << ", " << scroll.y());
         world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
         world.Open("m");
-        Form1->ScrollTo(scroll.x(), scroll.y());
-        ASSERT_EQ(Form1->HorzScrollPosition(), scroll.x());
+        ProgramView()->ScrollTo(scroll.x(), scroll.y());
+        ASSERT_EQ(ProgramView()->HorzScrollPosition(), scroll.x());
         PressAndDrag(ClientOf({125, 45}), 37, 21);
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), 0);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 0);
         EXPECT_EQ(Where(0), ClientOf({157, 61}));
         EXPECT_EQ(Where(1), ClientOf({130, 45}));  // the others stay
         // Nothing is written until saving.
@@ -138,14 +138,14 @@ TEST_F(MouseDragTest, FieldDragMovesEveryPictureAndChangesNothingSaved) {
     // From empty map as well as from a picture, which it selects.
     for (const QPoint from : {QPoint(400, 300), QPoint(125, 45)}) {
         world.Open("m");
-        Form2->ListBox1->setCurrentRow(1);
+        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
         PressAndDrag(from, 37, 21);
-        EXPECT_EQ(Form2->FieldOffset, QPoint(37, 21));
+        EXPECT_EQ(ProgramEditor()->FieldOffset, QPoint(37, 21));
         EXPECT_EQ(Where(0), QPoint(157, 61));
         EXPECT_EQ(Where(1), QPoint(167, 66));
         EXPECT_EQ(Where(2), QPoint(3037, 2021));
         const int selected = from == QPoint(125, 45) ? 0 : 1;
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), selected);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), selected);
         ASSERT_TRUE(HintShown());
         EXPECT_EQ(Hint()->text(), selected == 0 ? QStringLiteral("river\nx = 120, y = 40")
                                                 : QStringLiteral("lake\nx = 130, y = 45"));
@@ -158,14 +158,14 @@ TEST_F(MouseDragTest, FieldDragMovesEveryPictureAndChangesNothingSaved) {
 
 TEST_F(MouseDragTest, DragFromEmptyMapInPictureModeMovesNothing) {
     Mode(0);
-    Form2->ListBox1->setCurrentRow(1);
+    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
     PressAndDrag({400, 300}, -50, -40);
     EXPECT_FALSE(HintShown());
     Release();
-    EXPECT_EQ(SelectedIndex(Form2->ListBox1), 1);
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 1);
     EXPECT_EQ(Where(0), QPoint(120, 40));
     EXPECT_EQ(Where(1), QPoint(130, 45));
-    EXPECT_EQ(Form2->FieldOffset, QPoint(0, 0));
+    EXPECT_EQ(ProgramEditor()->FieldOffset, QPoint(0, 0));
 }
 
 TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
@@ -174,8 +174,8 @@ TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
         world.Open("m");
         Mode(mode);
         // An earlier step stays: Esc takes back only the drag.
-        Form2->ListBox1->setCurrentRow(0);
-        Form2->StepButtons[9]->click();  // right 10
+        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls.StepButtons[9]->click();  // right 10
         PressAndDrag({155, 42}, 60, -30);  // river, clear of lake
         ASSERT_NE(Where(0), QPoint(130, 40));
         Escape();
@@ -184,7 +184,7 @@ TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
         DragTo(last_ + QPoint(25, 25));
         Release();
         const QPoint field = mode == 1 ? QPoint(10, 0) : QPoint(0, 0);
-        EXPECT_EQ(Form2->FieldOffset, field);
+        EXPECT_EQ(ProgramEditor()->FieldOffset, field);
         EXPECT_EQ(Where(0), QPoint(130, 40));
         EXPECT_EQ(Where(1), QPoint(130, 45) + field);
         // The next drag moves again.
@@ -195,8 +195,8 @@ TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
 }
 
 TEST_F(MouseDragTest, TileHintsWaitWhileDragging) {
-    Form2->CheckBox1->click();
-    ASSERT_TRUE(Form2->CheckBox1->isChecked());
+    ProgramEditor()->Controls.NameHints->click();
+    ASSERT_TRUE(ProgramEditor()->Controls.NameHints->isChecked());
     auto tileHintAt = [](QPoint point) {
         QToolTip::hideText();
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
@@ -224,8 +224,8 @@ TEST_F(MouseDragTest, TheDraggedPictureIsDrawnOnTopUntilTheDrop) {
         SCOPED_TRACE(zoom);
         world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
         world.Open("m");
-        Form1->SetZoom(zoom, QPoint(0, 0));
-        ASSERT_EQ(QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition()), QPoint(0, 0));
+        ProgramView()->SetZoom(zoom, QPoint(0, 0));
+        ASSERT_EQ(QPoint(ProgramView()->HorzScrollPosition(), ProgramView()->VertScrollPosition()), QPoint(0, 0));
         ASSERT_EQ(colourAt(inLake, zoom), qRgb(0, 0, 255));
         // River's left part, clear of lake, dragged 8 map pixels right.
         PressAndDrag(QPoint(int(122 * zoom), int(42 * zoom)), int(8 * zoom), 0);
@@ -233,13 +233,13 @@ TEST_F(MouseDragTest, TheDraggedPictureIsDrawnOnTopUntilTheDrop) {
         EXPECT_EQ(colourAt(inLake, zoom), qRgb(255, 0, 0)) << "river under lake while dragged";
         Release();
         EXPECT_EQ(colourAt(inLake, zoom), qRgb(0, 0, 255)) << "lake on top again after the drop";
-        Form2->SavePendingChanges();
+        ProgramEditor()->SavePendingChanges();
         EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|128|40\r\nlake|130|45\r\nforest|3000|2000\r\n");
     }
 }
 
 TEST_F(MouseDragTest, DoubleClickInTheListShowsThePicturesCorner) {
-    QListWidget* list = Form2->ListBox1;
+    QListWidget* list = ProgramEditor()->Controls.PictureList;
     auto doubleClick = [list](int row) {
         const QPoint at = list->visualItemRect(list->item(row)).center();
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -248,13 +248,13 @@ TEST_F(MouseDragTest, DoubleClickInTheListShowsThePicturesCorner) {
     ASSERT_FALSE(cornerInView(2));
     doubleClick(2);
     EXPECT_TRUE(cornerInView(2));
-    EXPECT_GT(Form1->HorzScrollPosition(), 0);
+    EXPECT_GT(ProgramView()->HorzScrollPosition(), 0);
     // A corner already in view leaves the view where it is.
-    Form1->ScrollTo(50, 10);
+    ProgramView()->ScrollTo(50, 10);
     doubleClick(0);
-    EXPECT_EQ(QPoint(Form1->HorzScrollPosition(), Form1->VertScrollPosition()), QPoint(50, 10));
+    EXPECT_EQ(QPoint(ProgramView()->HorzScrollPosition(), ProgramView()->VertScrollPosition()), QPoint(50, 10));
     // One out of view to the left comes back.
-    Form1->ScrollTo(2000, 1500);
+    ProgramView()->ScrollTo(2000, 1500);
     doubleClick(1);
     EXPECT_TRUE(cornerInView(1));
 }

@@ -3,9 +3,9 @@
 // map file that stays locked.
 #include "mapworld.h"
 
-#include "app/listselection.h"
-#include "app/openingballoon.h"
-#include "app/picture/picturepath.h"
+#include "windows/common/listselection.h"
+#include "windows/editor/openingballoon.h"
+#include "picture/picturepath.h"
 #include "lib/messagebox.h"
 #include "lib/textfields.h"
 
@@ -57,7 +57,7 @@ TEST_F(OpenMapTest, BalloonCountsLoadedPicturesThenGoes) {
         std::vector<std::string> expected;
         for (const char* text : c.Texts) expected.push_back(Text1251(text));
         EXPECT_EQ(balloon, expected);
-        EXPECT_EQ(Form2->ListBox1->count(), int(c.Lines));
+        EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), int(c.Lines));
     }
 }
 
@@ -96,11 +96,11 @@ TEST_F(OpenMapTest, EmptyOrMissingMapOpensEmpty) {
     for (const char* name : {"empty", "nowhere"}) {
         SCOPED_TRACE(name);
         StartAndOpen(name);
-        EXPECT_EQ(Form2->ListBox1->count(), 0);
-        EXPECT_TRUE(Form2->Tiles.empty());
-        EXPECT_EQ(Form1->TileCount(), 0);
+        EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
+        EXPECT_TRUE(ProgramEditor()->Tiles.empty());
+        EXPECT_EQ(ProgramView()->TileCount(), 0);
         EXPECT_EQ(balloon, (std::vector<std::string>{Text1251("Загрузка..."), ""}));
-        EXPECT_EQ(Form2->CurrentMapPath, world.MapPath(name));
+        EXPECT_EQ(ProgramEditor()->CurrentMapPath, world.MapPath(name));
         EXPECT_FALSE(Exists(world.MapPath("nowhere")));
         world.Stop();
     }
@@ -126,7 +126,7 @@ TEST_F(OpenMapTest, TilesPlacedFromTheirLines) {
     for (const Case& c : cases) lines.push_back(c.Line);
     world.Map("m", lines);
     StartAndOpen("m");
-    ASSERT_EQ(Form2->Tiles.size(), cases.size());
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].Line);
         const PictureTile* tile = world.Tile(i);
@@ -135,16 +135,16 @@ TEST_F(OpenMapTest, TilesPlacedFromTheirLines) {
         EXPECT_EQ(tile->Width(), cases[i].Width);
         EXPECT_EQ(tile->Height(), cases[i].Height);
         EXPECT_EQ(tile->Hint(), cases[i].Hint);
-        EXPECT_EQ(FromQString(Form2->ListBox1->item(int(i))->text()), cases[i].Hint);
+        EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(int(i))->text()), cases[i].Hint);
     }
-    EXPECT_EQ(Form2->MapLines, lines);
+    EXPECT_EQ(ProgramEditor()->MapLines, lines);
 }
 
 TEST_F(OpenMapTest, NothingLeftOfTheOriginCanBeScrolledIntoView) {
     world.Map("m", {"river|-30|10"});
     StartAndOpen("m");
-    Form1->ScrollTo(-100, -100);
-    EXPECT_EQ(Form1->HorzScrollPosition(), 0);
+    ProgramView()->ScrollTo(-100, -100);
+    EXPECT_EQ(ProgramView()->HorzScrollPosition(), 0);
     EXPECT_EQ(world.Tile(0)->Left(), -30);
 }
 
@@ -152,11 +152,11 @@ TEST_F(OpenMapTest, OpeningAfterScrollingPlacesFromTheOrigin) {
     world.Map("far", {"river|3000|2000"});
     world.Map("near", {"river|120|40"});
     StartAndOpen("far");
-    Form1->ScrollTo(500, 300);
-    ASSERT_EQ(Form1->HorzScrollPosition(), 500);
+    ProgramView()->ScrollTo(500, 300);
+    ASSERT_EQ(ProgramView()->HorzScrollPosition(), 500);
     world.Open("near");
-    EXPECT_EQ(Form1->HorzScrollPosition(), 0);
-    EXPECT_EQ(Form1->VertScrollPosition(), 0);
+    EXPECT_EQ(ProgramView()->HorzScrollPosition(), 0);
+    EXPECT_EQ(ProgramView()->VertScrollPosition(), 0);
     EXPECT_EQ(world.Tile(0)->Left(), 120);
     EXPECT_EQ(world.Tile(0)->Top(), 40);
 }
@@ -164,12 +164,12 @@ TEST_F(OpenMapTest, OpeningAfterScrollingPlacesFromTheOrigin) {
 TEST_F(OpenMapTest, NoSelectionAndNoHintsAfterOpening) {
     world.Map("m", {"river|0|0", "river|40|0"});
     StartAndOpen("m");
-    Form2->ListBox1->setCurrentRow(1);
-    ASSERT_EQ(SelectedIndex(Form2->ListBox1), 1);
-    for (PictureTile* tile : Form2->Tiles) tile->SetShowHint(true);
+    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+    ASSERT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 1);
+    for (PictureTile* tile : ProgramEditor()->Tiles) tile->SetShowHint(true);
     world.Open("m");
-    EXPECT_EQ(SelectedIndex(Form2->ListBox1), -1);
-    for (const PictureTile* tile : Form2->Tiles) EXPECT_FALSE(tile->ShowHint());
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), -1);
+    for (const PictureTile* tile : ProgramEditor()->Tiles) EXPECT_FALSE(tile->ShowHint());
 }
 
 TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
@@ -194,8 +194,8 @@ TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
                                                      prefix + img + "short.bmp", prefix + img + "huge.bmp",
                                                      prefix + img + "png.bmp", prefix + ":/pictures/error.png",
                                                      prefix}));
-    ASSERT_EQ(Form2->Tiles.size(), lines.size());
-    EXPECT_EQ(Form2->ListBox1->count(), int(lines.size()));
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), lines.size());
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), int(lines.size()));
     EXPECT_TRUE(world.errors.empty());
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
         EXPECT_FALSE(world.Tile(i)->HasPicture()) << i;
@@ -223,9 +223,9 @@ TEST_F(OpenMapTest, ListTilesAndBalloonInStepWhenABoxShowsMidMap) {
     ModalWatch watch(
         [&](QWidget* modal) {
             size_t tiles = 0;
-            while (tiles < Form2->Tiles.size() && Form2->Tiles[tiles]) ++tiles;
-            const int items = Form2->ListBox1->count();
-            seen.push_back({items, items ? FromQString(Form2->ListBox1->item(items - 1)->text()) : "", tiles,
+            while (tiles < ProgramEditor()->Tiles.size() && ProgramEditor()->Tiles[tiles]) ++tiles;
+            const int items = ProgramEditor()->Controls.PictureList->count();
+            seen.push_back({items, items ? FromQString(ProgramEditor()->Controls.PictureList->item(items - 1)->text()) : "", tiles,
                             balloon.empty() ? "" : balloon.back()});
             if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1"))) ok->click();
             else modal->close();
@@ -243,8 +243,8 @@ TEST_F(OpenMapTest, ListTilesAndBalloonInStepWhenABoxShowsMidMap) {
         EXPECT_EQ(seen[b].tiles, size_t(expected[b].first));
         EXPECT_EQ(seen[b].balloon, expected[b].second);
     }
-    EXPECT_EQ(Form2->ListBox1->count(), 200);
-    EXPECT_EQ(FromQString(Form2->ListBox1->item(199)->text()), "river");
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 200);
+    EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(199)->text()), "river");
 }
 
 TEST_F(OpenMapTest, LeadingColonNamesNoFile) {
@@ -264,8 +264,8 @@ TEST_F(OpenMapTest, NumberBeyond64BitsEndsTheOpeningWithTheBalloonGone) {
     EXPECT_TRUE(world.errors[0].contains(QStringLiteral("99999999999999999999")));
     EXPECT_EQ(balloon.back(), "");
     // The line that failed is listed with its (empty) tile, as far as it got.
-    EXPECT_EQ(Form2->ListBox1->count(), 2);
-    ASSERT_EQ(Form2->Tiles.size(), 2u);
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 2u);
     EXPECT_EQ(world.Tile(0)->Left(), 1);
     EXPECT_FALSE(world.Tile(1)->HasPicture());
 }
@@ -281,14 +281,14 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
     };
     const std::vector<Case> cases = {
         {"save the bad line's picture, moved", [] {
-             Form2->ListBox1->setCurrentRow(1);
-             Form2->MoveSelectedTile(5, 0);
-             Form2->Button19Click();
+             ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+             ProgramEditor()->MoveSelectedTile(5, 0);
+             ProgramEditor()->SaveCoordinates();
          }, {"river|1|1", "lake|6|0", "river|300|300"}},
         {"save another picture", [] {
-             Form2->ListBox1->setCurrentRow(0);
-             Form2->MoveSelectedTile(7, 0);
-             Form2->Button19Click();
+             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->MoveSelectedTile(7, 0);
+             ProgramEditor()->SaveCoordinates();
          }, {"river|8|1", "lake|1|-9223372036854775809", "river|300|300"}},
         {"add a picture", [] {
              OnNextModal([](QWidget* dialog) {
@@ -296,11 +296,11 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
                  for (auto* button : dialog->findChildren<QPushButton*>())
                      if (button->text() == "OK") button->click();
              });
-             Form2->Button1Click();
+             ProgramEditor()->AddPictureToMap();
          }, {"river|1|1", "lake|1|-9223372036854775809", "river|300|300", "river|5|5"}},
         {"delete the first picture", [] {
-             Form2->ListBox1->setCurrentRow(0);
-             Form2->Button2Click();
+             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->DeleteSelectedPicture();
          }, {"lake|1|-9223372036854775809", "river|300|300"}},
     };
     world.Start({"empty"});
@@ -310,7 +310,7 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
         world.errors.clear();
         world.Open("m");
         ASSERT_EQ(world.errors.size(), 1u);
-        ASSERT_EQ(Form2->ListBox1->count(), 2);
+        ASSERT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
         std::vector<std::string> told;  // only the question may come
         SetMessageBoxSink([&](const std::string&, const std::string& text, uint8_t kind) {
             if (kind != 3) told.push_back(text);
@@ -322,8 +322,8 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
         TextList stored;
         ASSERT_TRUE(LoadTextList(stored, world.MapPath("m")));
         EXPECT_EQ(stored, c.stored);
-        EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
-        EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
+        EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
+        EXPECT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
     world.Map("first", {"river|1|1", "river|2|2"});
     world.Map("locked", {"river|5|5"});
     StartAndOpen("first");
-    ASSERT_EQ(Form2->Tiles.size(), 2u);
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 2u);
     QProcess holder;
     holder.start(QString::fromStdString(HelperProcessPath()),
                  {QStringLiteral("hold"), QString::fromStdString(ToUtf8(world.MapPath("locked"))), QStringLiteral("6")});
@@ -340,20 +340,20 @@ TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
     world.Open("locked");
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find(world.MapPath("locked")), std::string::npos);
-    EXPECT_TRUE(Form2->MapLines.empty());
-    EXPECT_TRUE(Form2->Tiles.empty());
-    EXPECT_EQ(Form1->TileCount(), 0);
-    EXPECT_EQ(Form2->ListBox1->count(), 0);
-    EXPECT_TRUE(Form2->MapUnreadable);
+    EXPECT_TRUE(ProgramEditor()->MapLines.empty());
+    EXPECT_TRUE(ProgramEditor()->Tiles.empty());
+    EXPECT_EQ(ProgramView()->TileCount(), 0);
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
+    EXPECT_TRUE(ProgramEditor()->MapUnreadable);
     // Editing now would write the previous map's lines under this path.
-    Form2->MoveField(10, 10);
-    EXPECT_EQ(Form2->SaveMapOrSay(), TForm2::MapSave::NotSaved);
+    ProgramEditor()->MoveField(10, 10);
+    EXPECT_EQ(ProgramEditor()->SaveMapOrSay(), MapEditor::MapSave::NotSaved);
     holder.kill();
     holder.waitForFinished();
     EXPECT_EQ(ReadBytes(world.MapPath("locked")), "river|5|5\r\n");
     world.Open("locked");
-    EXPECT_FALSE(Form2->MapUnreadable);
-    ASSERT_EQ(Form2->Tiles.size(), 1u);
+    EXPECT_FALSE(ProgramEditor()->MapUnreadable);
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
     EXPECT_EQ(world.Tile(0)->Left(), 5);
 }
 

@@ -34,7 +34,7 @@ protected:
     }
     QStringList Selector() const {
         QStringList items;
-        for (int i = 0; i < Form2->ComboBox1->count(); ++i) items << Form2->ComboBox1->itemText(i);
+        for (int i = 0; i < ProgramEditor()->Controls.MapSelector->count(); ++i) items << ProgramEditor()->Controls.MapSelector->itemText(i);
         return items;
     }
 
@@ -49,7 +49,7 @@ TEST_F(OtherCopySaves, BothCopiesCatalogueChangesStay) {
     // Each step: what the other copy writes, then our command.
     OtherCopyWrites(Catalogue(), {"m", "x", "y", "x", "fromA"});
     AnswerNextPrompt("fromB");
-    Form2->Button24->click();
+    ProgramEditor()->Controls.AddMap->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"m", "x", "y", "x", "fromA", "fromB"}));
     // The selector shows this copy's names; the other's show at the next start.
     EXPECT_EQ(Selector(), (QStringList{"m", "x", "y", "x", "fromB"}));
@@ -57,8 +57,8 @@ TEST_F(OtherCopySaves, BothCopiesCatalogueChangesStay) {
     // Deleting takes that name out of the file as it is now: the second "x"
     // here, though the other copy took "m" away and moved it up.
     OtherCopyWrites(Catalogue(), {"x", "y", "x", "fromA", "fromB", "fromC"});
-    Form2->ComboBox1->setCurrentIndex(3);
-    Form2->Button25->click();
+    ProgramEditor()->Controls.MapSelector->setCurrentIndex(3);
+    ProgramEditor()->Controls.DeleteMap->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"x", "y", "fromA", "fromB", "fromC"}));
     EXPECT_EQ(Selector(), (QStringList{"m", "x", "y", "fromB"}));
     // Only the question was asked; nothing was told.
@@ -72,12 +72,12 @@ TEST_F(OtherCopySaves, AnUnwrittenCatalogueChangeGoesWithTheNext) {
     world.Start({"m"});
     chmod(ToUtf8(Catalogue()).c_str(), 0444);
     AnswerNextPrompt("first");
-    Form2->Button24->click();
+    ProgramEditor()->Controls.AddMap->click();
     ASSERT_EQ(boxes.size(), 1u);
     chmod(ToUtf8(Catalogue()).c_str(), 0644);
     OtherCopyWrites(Catalogue(), {"m", "fromA"});
     AnswerNextPrompt("second");
-    Form2->Button24->click();
+    ProgramEditor()->Controls.AddMap->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"m", "fromA", "first", "second"}));
 }
 
@@ -90,9 +90,9 @@ protected:
     }
     // Moves b and saves its coordinates.
     void MoveAndSaveB() {
-        Form2->ListBox1->setCurrentRow(1);
-        Form2->MoveSelectedTile(300, 1000);
-        Form2->Button19->click();
+        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+        ProgramEditor()->MoveSelectedTile(300, 1000);
+        ProgramEditor()->Controls.SaveCoordinates->click();
     }
 };
 
@@ -114,14 +114,14 @@ TEST_P(ChangedMapAnswers, AreAskedBeforeWritingOver) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].find(Text1251("Карта изменена другой программой:\r") + world.MapPath("m") + "\r"), 0u);
     EXPECT_EQ(Stored(world.MapPath("m")), a.stored);
-    EXPECT_EQ(Form2->MapLines, a.editorHas);
-    EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
-    EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
+    EXPECT_EQ(ProgramEditor()->MapLines, a.editorHas);
+    EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
+    EXPECT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
 
     boxes.clear();
     answer = 3;
-    Form2->ListBox1->setCurrentRow(0);
-    Form2->Button19->click();
+    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls.SaveCoordinates->click();
     EXPECT_EQ(boxes.size(), a.asksAgain ? 1u : 0u);
 }
 
@@ -152,12 +152,12 @@ TEST_F(ChangedMap, AddingThenOpeningAgainLeavesTheRowsInStep) {
     OtherCopyWrites(world.MapPath("m"), {"a|1000|0"});
     answer = 2;
     AnswerNextPrompt("b|5|5");
-    Form2->Button1->click();
+    ProgramEditor()->Controls.AddPicture->click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(Form2->MapLines, TextList{"a|1000|0"});
-    EXPECT_EQ(Form2->ListBox1->count(), 1);
-    EXPECT_EQ(Form2->Tiles.size(), 1u);
-    EXPECT_EQ(Form1->TileCount(), 1);
+    EXPECT_EQ(ProgramEditor()->MapLines, TextList{"a|1000|0"});
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
+    EXPECT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_EQ(ProgramView()->TileCount(), 1);
 }
 
 // The box itself offers a way back: «Отмена» writes nothing and keeps every
@@ -172,14 +172,14 @@ TEST_F(ChangedMap, CancelInTheBoxWritesNothingAndKeepsTheMoves) {
                 buttons << button->text();
         box->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     });
-    Form2->ListBox1->setCurrentRow(0);
-    Form2->MoveSelectedTile(7, 0);
+    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+    ProgramEditor()->MoveSelectedTile(7, 0);
     MoveAndSaveB();
     EXPECT_EQ(buttons, (QStringList{"Записать", "Открыть", "Отмена"}));
     EXPECT_EQ(Stored(world.MapPath("m")), (TextList{"a|1000|0", "b|0|0"}));
-    EXPECT_EQ(Form2->MapLines, (TextList{"a|0|0", "b|300|1000"}));
-    EXPECT_TRUE(Form2->MapChangesPending());
-    EXPECT_EQ(Form2->SavedPosition(world.Tile(0)), QPoint(7, 0));
+    EXPECT_EQ(ProgramEditor()->MapLines, (TextList{"a|0|0", "b|300|1000"}));
+    EXPECT_TRUE(ProgramEditor()->MapChangesPending());
+    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(0)), QPoint(7, 0));
 }
 
 }  // namespace

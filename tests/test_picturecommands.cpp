@@ -2,9 +2,9 @@
 // loading a picture again, outlines, hints and the cutter button.
 #include "mapworld.h"
 
-#include "app/Unit3.h"
-#include "app/listselection.h"
-#include "app/picture/picturepath.h"
+#include "windows/cutter/picturecutter.h"
+#include "windows/common/listselection.h"
+#include "picture/picturepath.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -47,7 +47,7 @@ std::shared_ptr<SeenBox> AnswerBox(int button) {
 
 QStringList ListItems() {
     QStringList items;
-    for (int i = 0; i < Form2->ListBox1->count(); ++i) items << Form2->ListBox1->item(i)->text();
+    for (int i = 0; i < ProgramEditor()->Controls.PictureList->count(); ++i) items << ProgramEditor()->Controls.PictureList->item(i)->text();
     return items;
 }
 
@@ -60,17 +60,12 @@ protected:
         world.Picture("a.bmp", 4, 3, Qt::blue);
         world.Picture("b.bmp", 5, 2, Qt::blue);
         world.Picture("c.bmp", 6, 7, Qt::blue);
-        Form3 = new TForm3;
-    }
-    void TearDown() override {
-        delete Form3;
-        Form3 = nullptr;
     }
     void StartWith(const TextList& lines) {
         world.Map("m", lines);
         world.Start({"m"});
     }
-    void Select(int row) { Form2->ListBox1->setCurrentRow(row); }
+    void Select(int row) { ProgramEditor()->Controls.PictureList->setCurrentRow(row); }
     std::string MapFile() const { return ReadBytes(world.MapPath("m")); }
 
     MapWorld world;
@@ -94,26 +89,26 @@ TEST_F(PictureCommands, AddedTextBecomesLineItemAndTile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         AnswerPrompt(c.Text);
-        Form2->Button1->click();
+        ProgramEditor()->Controls.AddPicture->click();
         file += std::string(c.Text) + "\r\n";
         EXPECT_EQ(MapFile(), file);
-        EXPECT_EQ(Form2->MapLines.back(), c.Text);
+        EXPECT_EQ(ProgramEditor()->MapLines.back(), c.Text);
         // The list shows the whole text, not only the name.
         EXPECT_EQ(ListItems().back(), QString::fromUtf8(c.Text));
-        ASSERT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
-        const PictureTile* tile = Form2->Tiles.back();
+        ASSERT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
+        const PictureTile* tile = ProgramEditor()->Tiles.back();
         EXPECT_EQ(QPoint(tile->Left(), tile->Top()), c.Place);
         EXPECT_EQ(QSize(tile->Width(), tile->Height()), c.Size);
         EXPECT_EQ(tile->Hint(), c.Hint);
         // The new picture is the selected one.
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), Form2->ListBox1->count() - 1);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), ProgramEditor()->Controls.PictureList->count() - 1);
     }
-    EXPECT_EQ(Form1->TileCount(), 4);
+    EXPECT_EQ(ProgramView()->TileCount(), 4);
 
     // A cancelled prompt adds nothing.
     OnNextModal([](QWidget* dialog) { dialog->close(); });
-    Form2->Button1->click();
-    EXPECT_EQ(Form2->MapLines.size(), 4u);
+    ProgramEditor()->Controls.AddPicture->click();
+    EXPECT_EQ(ProgramEditor()->MapLines.size(), 4u);
     EXPECT_EQ(MapFile(), file);
 }
 
@@ -126,14 +121,14 @@ TEST_F(PictureCommands, MissingPictureIsReportedAfterItsLineIsStored) {
         // Runs when the box is up: by then the file must hold the line.
         QTimer::singleShot(0, [&] { fileWhenReported = MapFile(); });
     });
-    Form2->Button1->click();
+    ProgramEditor()->Controls.AddPicture->click();
     ASSERT_TRUE(box);
     // The CR of the message starts the box's second line.
     EXPECT_EQ(box->Text, Text1251("Нет файла изображения:") + "\n" + PicturePath("nothing"));
     EXPECT_EQ(fileWhenReported, "nothing|1|2\r\n");
-    EXPECT_EQ(Form2->MapLines, TextList{"nothing|1|2"});
-    ASSERT_EQ(Form2->Tiles.size(), 1u);
-    EXPECT_FALSE(Form2->Tiles[0]->HasPicture());
+    EXPECT_EQ(ProgramEditor()->MapLines, TextList{"nothing|1|2"});
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_FALSE(ProgramEditor()->Tiles[0]->HasPicture());
 }
 
 // A file whose name holds a sign that a folder search takes as a wildcard is
@@ -150,7 +145,7 @@ TEST_F(PictureCommands, PicturesNamedWithWildcardSignsAreFoundWhereverTheyAreLoa
     }
     std::unique_ptr<MessageBoxes> afterPrompt;
     AnswerPrompt("st*r|2|2", [&] { afterPrompt = std::make_unique<MessageBoxes>(); });
-    Form2->Button1->click();
+    ProgramEditor()->Controls.AddPicture->click();
     ASSERT_TRUE(afterPrompt);
     collect(*afterPrompt);
     afterPrompt.reset();
@@ -158,71 +153,71 @@ TEST_F(PictureCommands, PicturesNamedWithWildcardSignsAreFoundWhereverTheyAreLoa
         MessageBoxes boxes;
         for (int row : {0, 1}) {
             Select(row);
-            Form2->Button20->click();  // loaded again
+            ProgramEditor()->Controls.ReloadPicture->click();  // loaded again
         }
-        Form2->Button26->click();  // the map opened again
+        ProgramEditor()->Controls.OpenMap->click();  // the map opened again
         collect(boxes);
     }
     EXPECT_EQ(seen, std::vector<std::string>{});
     std::vector<QSize> sizes;
-    for (const PictureTile* tile : Form2->Tiles) sizes.push_back(QSize(tile->Width(), tile->Height()));
+    for (const PictureTile* tile : ProgramEditor()->Tiles) sizes.push_back(QSize(tile->Width(), tile->Height()));
     EXPECT_EQ(sizes, (std::vector<QSize>{{3, 9}, {8, 2}}));
 }
 
 TEST_F(PictureCommands, DeletingKeepsListLinesAndTilesInStep) {
     StartWith({"a|0|0", "b|10|0", "c|20|0"});
-    const std::vector<PictureTile*> before = Form2->Tiles;
+    const std::vector<PictureTile*> before = ProgramEditor()->Tiles;
 
     // "Нет" changes nothing.
     Select(0);
     AnswerBox(2);
-    Form2->Button2->click();
-    EXPECT_EQ(Form2->MapLines.size(), 3u);
-    EXPECT_EQ(Form2->Tiles, before);
+    ProgramEditor()->Controls.DeletePicture->click();
+    EXPECT_EQ(ProgramEditor()->MapLines.size(), 3u);
+    EXPECT_EQ(ProgramEditor()->Tiles, before);
 
     Select(0);
     auto box = AnswerBox(1);
-    Form2->Button2->click();
+    ProgramEditor()->Controls.DeletePicture->click();
     EXPECT_EQ(box->Caption, Text1251("Хотите удалить?"));
     EXPECT_EQ(box->Text, "a|0|0");  // the whole line, as stored
-    EXPECT_EQ(Form2->MapLines, (TextList{"b|10|0", "c|20|0"}));
+    EXPECT_EQ(ProgramEditor()->MapLines, (TextList{"b|10|0", "c|20|0"}));
     EXPECT_EQ(ListItems(), (QStringList{"b", "c"}));
-    EXPECT_EQ(Form2->Tiles, (std::vector<PictureTile*>{before[1], before[2]}));
-    EXPECT_EQ(Form1->TileCount(), 2);
-    EXPECT_EQ(Form2->Tiles[0]->Left(), 10);
+    EXPECT_EQ(ProgramEditor()->Tiles, (std::vector<PictureTile*>{before[1], before[2]}));
+    EXPECT_EQ(ProgramView()->TileCount(), 2);
+    EXPECT_EQ(ProgramEditor()->Tiles[0]->Left(), 10);
     EXPECT_EQ(MapFile(), "b|10|0\r\nc|20|0\r\n");
     EXPECT_TRUE(Exists(world.folder.File("img/a.bmp")));  // the picture file stays
 
     // Nothing is selected afterwards, so a second press asks nothing.
     MessageBoxes boxes;
-    Form2->Button2->click();
+    ProgramEditor()->Controls.DeletePicture->click();
     EXPECT_TRUE(boxes.texts.empty());
-    EXPECT_EQ(Form2->MapLines.size(), 2u);
+    EXPECT_EQ(ProgramEditor()->MapLines.size(), 2u);
 }
 
 TEST_F(PictureCommands, DeletingTheOnlyPictureLeavesAnEmptyMapFile) {
     StartWith({"a|3|4"});
     Select(0);
     AnswerBox(1);
-    Form2->Button2->click();
+    ProgramEditor()->Controls.DeletePicture->click();
     EXPECT_TRUE(Exists(world.MapPath("m")));
     EXPECT_EQ(MapFile(), "");
-    EXPECT_TRUE(Form2->Tiles.empty());
-    EXPECT_EQ(Form1->TileCount(), 0);
-    EXPECT_EQ(Form2->ListBox1->count(), 0);
+    EXPECT_TRUE(ProgramEditor()->Tiles.empty());
+    EXPECT_EQ(ProgramView()->TileCount(), 0);
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
 }
 
 TEST_F(PictureCommands, AddingBeforeAnyMapIsOpenedShowsTheTileAndWritesNothing) {
     // A catalogue whose only name is empty: nothing opens.
     world.Start({""});
-    ASSERT_TRUE(Form2->CurrentMapPath.empty());
+    ASSERT_TRUE(ProgramEditor()->CurrentMapPath.empty());
     const QStringList filesBefore = QDir(QString::fromStdString(ToUtf8(world.folder.Path()))).entryList(QDir::Files);
     AnswerPrompt("b|7|8");
-    Form2->Button1->click();
+    ProgramEditor()->Controls.AddPicture->click();
     EXPECT_EQ(ListItems(), QStringList{"b|7|8"});
-    ASSERT_EQ(Form2->Tiles.size(), 1u);
-    EXPECT_EQ(QPoint(Form2->Tiles[0]->Left(), Form2->Tiles[0]->Top()), QPoint(7, 8));
-    EXPECT_TRUE(Form2->Tiles[0]->HasPicture());
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_EQ(QPoint(ProgramEditor()->Tiles[0]->Left(), ProgramEditor()->Tiles[0]->Top()), QPoint(7, 8));
+    EXPECT_TRUE(ProgramEditor()->Tiles[0]->HasPicture());
     EXPECT_EQ(QDir(QString::fromStdString(ToUtf8(world.folder.Path()))).entryList(QDir::Files), filesBefore);
 }
 
@@ -242,16 +237,16 @@ TEST_F(PictureCommands, OutlineFramesTheSelectedPictureOnly) {
         SCOPED_TRACE(size.width() * 100 + size.height());
         world.Picture("p.bmp", size.width(), size.height(), Qt::blue);
         StartWith({"p", "a"});
-        const QImage other = Form2->Tiles[1]->Picture();
-        Form2->Button22->click();  // nothing selected
-        EXPECT_EQ(Form2->Tiles[0]->Picture().pixel(0, 0), kBlue);
+        const QImage other = ProgramEditor()->Tiles[1]->Picture();
+        ProgramEditor()->Controls.Outline->click();  // nothing selected
+        EXPECT_EQ(ProgramEditor()->Tiles[0]->Picture().pixel(0, 0), kBlue);
         Select(0);
-        Form2->Button22->click();
-        ExpectFramed(Form2->Tiles[0], kBlue);
-        Form2->Button22->click();  // the same frame again
-        ExpectFramed(Form2->Tiles[0], kBlue);
-        EXPECT_EQ(QSize(Form2->Tiles[0]->Width(), Form2->Tiles[0]->Height()), size);
-        EXPECT_EQ(Form2->Tiles[1]->Picture(), other);
+        ProgramEditor()->Controls.Outline->click();
+        ExpectFramed(ProgramEditor()->Tiles[0], kBlue);
+        ProgramEditor()->Controls.Outline->click();  // the same frame again
+        ExpectFramed(ProgramEditor()->Tiles[0], kBlue);
+        EXPECT_EQ(QSize(ProgramEditor()->Tiles[0]->Width(), ProgramEditor()->Tiles[0]->Height()), size);
+        EXPECT_EQ(ProgramEditor()->Tiles[1]->Picture(), other);
         // Only the picture in memory changes, never its file.
         world.Stop();
     }
@@ -262,18 +257,18 @@ TEST_F(PictureCommands, OutlineEveryPicture) {
         MessageBoxes boxes;  // the missing picture's report
         StartWith({"a|0|0", "missing", "c|9|9"});
     }
-    Form2->Button23->click();
-    ExpectFramed(Form2->Tiles[0], kBlue);
-    ExpectFramed(Form2->Tiles[2], kBlue);
+    ProgramEditor()->Controls.OutlineAll->click();
+    ExpectFramed(ProgramEditor()->Tiles[0], kBlue);
+    ExpectFramed(ProgramEditor()->Tiles[2], kBlue);
     // A tile whose picture failed is 0 x 0: its blank picture has no pixel
     // to frame, and it stays empty.
-    EXPECT_EQ(Form2->Tiles[1]->Width(), 0);
-    EXPECT_EQ(Form2->Tiles[1]->Height(), 0);
+    EXPECT_EQ(ProgramEditor()->Tiles[1]->Width(), 0);
+    EXPECT_EQ(ProgramEditor()->Tiles[1]->Height(), 0);
 
     world.Stop();
     StartWith({});
-    Form2->Button23->click();  // an empty map: nothing to do
-    EXPECT_EQ(Form1->TileCount(), 0);
+    ProgramEditor()->Controls.OutlineAll->click();  // an empty map: nothing to do
+    EXPECT_EQ(ProgramView()->TileCount(), 0);
 }
 
 // The added picture is what the next command acts on, and the view shows it
@@ -283,32 +278,32 @@ TEST_F(PictureCommands, AnAddedPictureIsSelectedAndBroughtIntoView) {
     ASSERT_TRUE(ShowMapWindow(400, 300));
     Select(0);
     AnswerPrompt("b|3000|2000");
-    Form2->Button1->click();
-    ASSERT_EQ(SelectedIndex(Form2->ListBox1), 1);
-    const PictureTile* added = Form2->Tiles.at(1);
-    EXPECT_TRUE(QRect(QPoint(0, 0), Form1->viewport()->size()).contains(QPoint(added->Left(), added->Top())))
+    ProgramEditor()->Controls.AddPicture->click();
+    ASSERT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 1);
+    const PictureTile* added = ProgramEditor()->Tiles.at(1);
+    EXPECT_TRUE(QRect(QPoint(0, 0), ProgramView()->viewport()->size()).contains(QPoint(added->Left(), added->Top())))
         << added->Left() << "," << added->Top();
     // The step buttons move it, not the picture selected before.
-    Form2->StepButtons[8]->click();  // right 1
-    EXPECT_EQ(Form2->SavedPosition(added), QPoint(3001, 2000));
-    EXPECT_EQ(Form2->SavedPosition(Form2->Tiles.at(0)), QPoint(5, 5));
+    ProgramEditor()->Controls.StepButtons[8]->click();  // right 1
+    EXPECT_EQ(ProgramEditor()->SavedPosition(added), QPoint(3001, 2000));
+    EXPECT_EQ(ProgramEditor()->SavedPosition(ProgramEditor()->Tiles.at(0)), QPoint(5, 5));
 }
 
 // An added picture's item shows its line as typed; once its position is
 // saved the item shows the saved line. An opened picture's item stays its name.
 TEST_F(PictureCommands, AfterASaveTheItemShowsTheSavedLine) {
     const std::vector<std::pair<const char*, std::function<void()>>> saves = {
-        {"the button", [] { Form2->Button19->click(); }},
-        {"every move", [] { Form2->SavePendingChanges(); }},
+        {"the button", [] { ProgramEditor()->Controls.SaveCoordinates->click(); }},
+        {"every move", [] { ProgramEditor()->SavePendingChanges(); }},
     };
     for (const auto& [how, save] : saves) {
         SCOPED_TRACE(how);
         StartWith({"a|5|5"});
         AnswerPrompt("b|300|300");
-        Form2->Button1->click();
-        Form2->StepButtons[9]->click();  // right 10: the added picture
+        ProgramEditor()->Controls.AddPicture->click();
+        ProgramEditor()->Controls.StepButtons[9]->click();  // right 10: the added picture
         Select(0);
-        Form2->StepButtons[9]->click();
+        ProgramEditor()->Controls.StepButtons[9]->click();
         Select(1);
         save();
         EXPECT_EQ(MapFile().substr(MapFile().find("b|")), "b|310|300\r\n");
@@ -322,19 +317,19 @@ TEST_F(PictureCommands, AfterASaveTheItemShowsTheSavedLine) {
 TEST_F(PictureCommands, OutlineEveryPictureAlsoAddedAndPutBack) {
     StartWith({"a|0|0", "b|10|0"});
     AnswerPrompt("c|20|0");
-    Form2->Button1->click();
+    ProgramEditor()->Controls.AddPicture->click();
     Select(1);
     AnswerBox(1);  // «Да»: delete b
-    Form2->Button2->click();
-    ASSERT_EQ(Form2->MapLines.size(), 2u);
-    Form2->UndoChange();
-    ASSERT_EQ(Form2->MapLines.size(), 3u);
-    Form2->Button23->click();
-    for (const PictureTile* tile : Form2->Tiles) ExpectFramed(tile, kBlue);
+    ProgramEditor()->Controls.DeletePicture->click();
+    ASSERT_EQ(ProgramEditor()->MapLines.size(), 2u);
+    ProgramEditor()->UndoChange();
+    ASSERT_EQ(ProgramEditor()->MapLines.size(), 3u);
+    ProgramEditor()->Controls.OutlineAll->click();
+    for (const PictureTile* tile : ProgramEditor()->Tiles) ExpectFramed(tile, kBlue);
     // Reduced, the view draws each frame round the picture's place.
     ASSERT_TRUE(ShowMapWindow(400, 300));
-    Form1->SetZoom(0.5, QPoint(0, 0));
-    const QImage shown = Form1->viewport()->grab().toImage();
+    ProgramView()->SetZoom(0.5, QPoint(0, 0));
+    const QImage shown = ProgramView()->viewport()->grab().toImage();
     for (const QPoint corner : {QPoint(0, 0), QPoint(5, 0), QPoint(10, 0)})
         EXPECT_EQ(shown.pixel(corner), kRed) << corner.x();
 }
@@ -346,31 +341,31 @@ TEST_F(PictureCommands, PalettePictureIsFramedInRed) {
     indexed.save(QString::fromStdString(ToUtf8(world.folder.File("img/pal.bmp"))), "BMP");
     StartWith({"pal"});
     Select(0);
-    Form2->Button22->click();
-    ExpectFramed(Form2->Tiles[0], kBlue);
+    ProgramEditor()->Controls.Outline->click();
+    ExpectFramed(ProgramEditor()->Tiles[0], kBlue);
 }
 
 TEST_F(PictureCommands, LoadingAgainDropsTheOutlineAndKeepsThePlace) {
     StartWith({"a|10|20", "b"});
     Select(0);
-    Form2->Button22->click();
-    PictureTile* tile = Form2->Tiles[0];
+    ProgramEditor()->Controls.Outline->click();
+    PictureTile* tile = ProgramEditor()->Tiles[0];
     tile->SetLeft(50);  // moved, not yet saved
-    Form2->Button20->click();
+    ProgramEditor()->Controls.ReloadPicture->click();
     EXPECT_EQ(tile->Picture().pixel(0, 0), kBlue);
     EXPECT_EQ(QPoint(tile->Left(), tile->Top()), QPoint(50, 20));
 
     // A changed file is read again, size and all.
     world.Picture("a.bmp", 9, 8, Qt::green);
-    Form2->Button20->click();
+    ProgramEditor()->Controls.ReloadPicture->click();
     EXPECT_EQ(QSize(tile->Width(), tile->Height()), QSize(9, 8));
 
     // A file gone: reported, and the tile keeps what it had.
-    Form2->Button22->click();
+    ProgramEditor()->Controls.Outline->click();
     QFile::remove(QString::fromStdString(ToUtf8(world.folder.File("img/a.bmp"))));
     {
         MessageBoxes boxes;
-        Form2->Button20->click();
+        ProgramEditor()->Controls.ReloadPicture->click();
         EXPECT_EQ(boxes.texts, std::vector<std::string>{Text1251("Нет файла изображения:") + "\n" + PicturePath("a")});
     }
     ExpectFramed(tile, qRgb(0, 255, 0));
@@ -380,39 +375,39 @@ TEST_F(PictureCommands, HintsFollowTheCheckBoxOnlyWhenItIsClicked) {
     StartWith({"a", "b"});
     auto hints = [] {
         std::vector<bool> shown;
-        for (const PictureTile* tile : Form2->Tiles) shown.push_back(tile->ShowHint());
+        for (const PictureTile* tile : ProgramEditor()->Tiles) shown.push_back(tile->ShowHint());
         return shown;
     };
-    Form2->CheckBox1->click();
+    ProgramEditor()->Controls.NameHints->click();
     EXPECT_EQ(hints(), (std::vector<bool>{true, true}));
     AnswerPrompt("c");
-    Form2->Button1->click();
-    EXPECT_TRUE(Form2->CheckBox1->isChecked());
+    ProgramEditor()->Controls.AddPicture->click();
+    EXPECT_TRUE(ProgramEditor()->Controls.NameHints->isChecked());
     EXPECT_EQ(hints(), (std::vector<bool>{true, true, false}));
-    Form2->CheckBox1->setChecked(false);  // not a click
+    ProgramEditor()->Controls.NameHints->setChecked(false);  // not a click
     EXPECT_EQ(hints(), (std::vector<bool>{true, true, false}));
-    Form2->CheckBox1->click();
+    ProgramEditor()->Controls.NameHints->click();
     EXPECT_EQ(hints(), (std::vector<bool>{true, true, true}));
-    Form2->CheckBox1->click();
+    ProgramEditor()->Controls.NameHints->click();
     EXPECT_EQ(hints(), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(PictureCommands, CutterButtonShowsTheCutterWithItsState) {
     StartWith({});
-    Form3->CropRect = {1, 2, 3, 4};
-    Form2->Button21->click();
-    EXPECT_TRUE(Form3->isVisible());
-    Form3->close();
-    EXPECT_FALSE(Form3->isVisible());
-    Form2->Button21->click();
-    EXPECT_TRUE(Form3->isVisible());
-    EXPECT_EQ(Form3->CropRect, (CropRectangle{1, 2, 3, 4}));
+    ProgramCutter()->CropRect = {1, 2, 3, 4};
+    ProgramEditor()->Controls.ShowCutter->click();
+    EXPECT_TRUE(ProgramCutter()->isVisible());
+    ProgramCutter()->close();
+    EXPECT_FALSE(ProgramCutter()->isVisible());
+    ProgramEditor()->Controls.ShowCutter->click();
+    EXPECT_TRUE(ProgramCutter()->isVisible());
+    EXPECT_EQ(ProgramCutter()->CropRect, (CropRectangle{1, 2, 3, 4}));
     // Minimised, it is still shown, yet out of sight: the button brings it back.
-    Form3->setWindowState(Qt::WindowMinimized);
-    Form2->Button21->click();
-    EXPECT_FALSE(Form3->windowState() & Qt::WindowMinimized);
-    EXPECT_TRUE(Form3->isVisible());
-    Form3->hide();
+    ProgramCutter()->setWindowState(Qt::WindowMinimized);
+    ProgramEditor()->Controls.ShowCutter->click();
+    EXPECT_FALSE(ProgramCutter()->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(ProgramCutter()->isVisible());
+    ProgramCutter()->hide();
 }
 
 }  // namespace

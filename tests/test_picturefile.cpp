@@ -1,8 +1,8 @@
 // Reading map pictures: every BMP kind, decoded pixel for pixel, the files
 // that must be refused, and the header probe that must agree with the reader.
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
-#include "app/picture/picturefile.h"
+#include "windows/cutter/picturecutter.h"
+#include "windows/cutter/cutterimage.h"
+#include "picture/picturefile.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 
@@ -531,7 +531,7 @@ TEST(PictureFile, CutterSavesAThirtyTwoBitAlphaZeroPictureAsOpaqueTwentyFourBits
     WriteBytes(source, Write({.infoSize = 124, .width = 5, .height = 3, .bits = 32, .compression = 3,
                               .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                               .pixels = PackRows(Packed(kColours), 32)}));
-    auto form = std::make_unique<TForm3>();
+    auto form = std::make_unique<PictureCutter>();
     form->LoadPicture(source);
     form->SavePicture("kray");
     const std::string saved = ReadBytes(folder.File("img/kray.bmp"));

@@ -1,8 +1,8 @@
 // Finding map pictures as Windows opens them: '\' and '/' both separate
 // folders, and neither a file's name nor a folder on the way has to match in
 // letter case.
-#include "app/picture/picturefinder.h"
-#include "app/picture/picturepath.h"
+#include "picture/picturefinder.h"
+#include "picture/picturepath.h"
 #include "lib/paths.h"
 #include "platform/executable.h"
 #include "platform/text1251.h"

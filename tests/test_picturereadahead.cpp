@@ -2,8 +2,8 @@
 // pixels held within their bound until taken (a message box holding the
 // opening up cannot let them pile up), lines of one file sharing one copy,
 // and pictures too large to show failing without being decoded.
-#include "app/picture/picturefile.h"
-#include "app/picture/picturereadahead.h"
+#include "picture/picturefile.h"
+#include "picture/picturereadahead.h"
 #include "bmpclaims.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"

@@ -1,7 +1,7 @@
 // Area-averaged halving: each output pixel the rounded mean of the source
 // pixels it covers, whatever format the picture was read in, and the levels
 // down to 1 x 1.
-#include "app/picture/picturereducer.h"
+#include "picture/picturereducer.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 // run reading the disk store instead of the file, unless the file changed;
 // unreadable files told; no cache folder still delivering; the levels
 // beside a shown one fetched ahead.
-#include "app/picture/backgroundreads.h"
-#include "app/picture/bmpfilewriter.h"
-#include "app/picture/packedlevel.h"
-#include "app/picture/picturereducer.h"
-#include "app/picture/reducedmemory.h"
-#include "app/picture/reducedpictures.h"
-#include "app/picture/reducedstore.h"
+#include "picture/backgroundreads.h"
+#include "picture/bmpfilewriter.h"
+#include "picture/packedlevel.h"
+#include "picture/picturereducer.h"
+#include "picture/reducedmemory.h"
+#include "picture/reducedpictures.h"
+#include "picture/reducedstore.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 

@@ -1,8 +1,8 @@
 // The reduced pictures' store on disk: versions of a file, files that are
 // damaged or not ours set aside, copies writing at once, no folder to write
 // in, and the bound giving back the least recently used.
-#include "app/picture/cachefolder.h"
-#include "app/picture/reducedstore.h"
+#include "picture/cachefolder.h"
+#include "picture/reducedstore.h"
 #include "platform/text1251.h"
 #include "support/taggedpictures.h"
 #include "support/testsupport.h"

@@ -54,17 +54,17 @@ struct Command {
 std::vector<Command> CommandsThatWriteTheMap() {
     return {
         {"save coordinates", [] {
-             Form2->ListBox1->setCurrentRow(0);
-             Form2->MoveSelectedTile(7, 0);
-             Form2->Button19->click();
+             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->MoveSelectedTile(7, 0);
+             ProgramEditor()->Controls.SaveCoordinates->click();
          }},
         {"add a picture", [] {
              AnswerNextPrompt("lake|5|5");
-             Form2->Button1->click();
+             ProgramEditor()->Controls.AddPicture->click();
          }},
         {"delete a picture", [] {
-             Form2->ListBox1->setCurrentRow(0);
-             Form2->Button2->click();
+             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->Controls.DeletePicture->click();
          }},
     };
 }
@@ -74,11 +74,11 @@ std::vector<Command> CommandsThatWriteTheCatalogue() {
     return {
         {"add a map", [] {
              AnswerNextPrompt("new");
-             Form2->Button24->click();
+             ProgramEditor()->Controls.AddMap->click();
          }},
         {"delete a map", [] {
-             Form2->ComboBox1->setCurrentIndex(0);
-             Form2->Button25->click();
+             ProgramEditor()->Controls.MapSelector->setCurrentIndex(0);
+             ProgramEditor()->Controls.DeleteMap->click();
          }},
     };
 }
@@ -159,9 +159,9 @@ const Damage kDamages[] = {
      "откройте карту снова",
      [](MapWorld&, const std::string&) {}, [](MapWorld& world) { world.Open("m"); },
      [] {
-         Form2->ListBox1->setCurrentRow(0);
-         Form2->MoveSelectedTile(4, 0);
-         Form2->Button19->click();
+         ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+         ProgramEditor()->MoveSelectedTile(4, 0);
+         ProgramEditor()->Controls.SaveCoordinates->click();
      },
      [] { return std::string("river|5|1\r\n"); }},
     {"map_read_short_at_a_zero_byte",
@@ -177,9 +177,9 @@ const Damage kDamages[] = {
      [](MapWorld&, const std::string& path) { WriteBytes(path, MapBytes(kLongMap, -1)); },
      [](MapWorld& world) { world.Open("m"); },
      [] {
-         Form2->ListBox1->setCurrentRow(1);
-         Form2->MoveSelectedTile(10, 0);
-         Form2->Button19->click();
+         ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+         ProgramEditor()->MoveSelectedTile(10, 0);
+         ProgramEditor()->Controls.SaveCoordinates->click();
      },
      [] { return Replaced(MapBytes(kLongMap, -1), "river|1|1", "river|11|1"); }},
     {"catalogue_held_at_start",
@@ -198,7 +198,7 @@ const Damage kDamages[] = {
      [](MapWorld&) { StartProgramWindows(); },
      [] {
          AnswerNextPrompt("new");
-         Form2->Button24->click();
+         ProgramEditor()->Controls.AddMap->click();
      },
      [] { return std::string("m\r\nnew\r\n"); }},
     {"catalogue_read_short_at_a_zero_byte",
@@ -217,7 +217,7 @@ const Damage kDamages[] = {
      [](MapWorld&) { StartProgramWindows(); },
      [] {
          AnswerNextPrompt("new");
-         Form2->Button24->click();
+         ProgramEditor()->Controls.AddMap->click();
      },
      [] { return std::string("m\r\nfirst\r\nsecond\r\nnew\r\n"); }},
 };
@@ -269,13 +269,13 @@ TEST_F(RefusedSaves, AMapReadShortOpensAsFarAsItWasRead) {
     world.Map("empty", {});
     world.Start({"empty", "m"});
     world.Open("m");
-    ASSERT_GT(Form2->MapLines.size(), 2u);
-    EXPECT_LT(Form2->MapLines.size(), size_t(kLongMap));
-    EXPECT_EQ(Form2->MapLines[0], "river|0|0");
-    EXPECT_EQ(Form2->MapLines[1].find("river|1|1"), 0u);
-    EXPECT_NE(Form2->MapLines[1], "river|1|1");
-    EXPECT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
-    EXPECT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
+    ASSERT_GT(ProgramEditor()->MapLines.size(), 2u);
+    EXPECT_LT(ProgramEditor()->MapLines.size(), size_t(kLongMap));
+    EXPECT_EQ(ProgramEditor()->MapLines[0], "river|0|0");
+    EXPECT_EQ(ProgramEditor()->MapLines[1].find("river|1|1"), 0u);
+    EXPECT_NE(ProgramEditor()->MapLines[1], "river|1|1");
+    EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
+    EXPECT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
 }
 
 // A file the user may not read is not said to be held by another program,
@@ -307,11 +307,11 @@ TEST_F(RefusedSaves, AFileTheUserMayNotReadIsReportedSo) {
     const std::vector<Refusal> refusals = {
         {"add a picture", [] {
              AnswerNextPrompt("lake|5|5");
-             Form2->Button1->click();
+             ProgramEditor()->Controls.AddPicture->click();
          }, Text1251("Изменение не записано в карту:\r") + path + "\r"},
         {"add a map", [] {
              AnswerNextPrompt("new");
-             Form2->Button24->click();
+             ProgramEditor()->Controls.AddMap->click();
          }, Text1251("Изменение не записано в список карт:\r") + catalogue + "\r"},
     };
     for (const Refusal& r : refusals) {

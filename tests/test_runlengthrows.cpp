@@ -2,8 +2,8 @@
 // too large to keep whole: every band, in either direction and of any
 // height, holds exactly the rows of the whole picture, and all the bands of
 // a picture together read its codes about once, not once a band.
-#include "app/picture/bmpdecoder.h"
-#include "app/picture/bmplayout.h"
+#include "picture/bmpdecoder.h"
+#include "picture/bmplayout.h"
 #include "bmpclaims.h"
 
 #include <QImage>

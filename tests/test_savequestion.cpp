@@ -54,11 +54,11 @@ protected:
     void TearDown() override { chmod(ToUtf8(world.MapPath("m")).c_str(), 0644); }
 
     static void Nudge() {
-        Form2->RadioGroup1->SetItemIndex(0);
-        Form2->ListBox1->setCurrentRow(0);
-        Form2->StepButtons[9]->click();  // right 10
+        ProgramEditor()->Controls.MoveWhat->SetItemIndex(0);
+        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls.StepButtons[9]->click();  // right 10
     }
-    static bool Marked() { return Form2->Button19->font().underline(); }
+    static bool Marked() { return ProgramEditor()->Controls.SaveCoordinates->font().underline(); }
 
     MapWorld world;
 };
@@ -69,12 +69,12 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
     case Before::Nothing: break;
     case Before::Nudge: Nudge(); break;
     case Before::FieldOnly:
-        Form2->RadioGroup1->SetItemIndex(1);
-        Form2->StepButtons[14]->click();  // down 100
+        ProgramEditor()->Controls.MoveWhat->SetItemIndex(1);
+        ProgramEditor()->Controls.StepButtons[14]->click();  // down 100
         break;
     case Before::NudgeUndone:
         Nudge();
-        Form2->UndoChange();
+        ProgramEditor()->UndoChange();
         break;
     case Before::NudgeFileReadOnly:
         Nudge();
@@ -106,15 +106,15 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
         case Answer::Esc: QTest::keyClick(box, Qt::Key_Escape); break;
         }
     });
-    Form2->ComboBox1->setEditText(QStringLiteral("other"));
-    Form2->Button26->click();
+    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("other"));
+    ProgramEditor()->Controls.OpenMap->click();
 
     EXPECT_EQ(!question.empty(), c.Asked);
     if (c.Asked) {
         EXPECT_EQ(question, Text1251("Сохранить координаты карты «m»?"));
         EXPECT_EQ(caption, ToQString(Application::Title()));
     }
-    EXPECT_EQ(Form2->CurrentMapName, c.WentOn ? "other" : "m");
+    EXPECT_EQ(ProgramEditor()->CurrentMapName, c.WentOn ? "other" : "m");
     EXPECT_EQ(ReadBytes(world.MapPath("m")), c.File);
     if (c.Changes == Before::NudgeFileReadOnly) {
         ASSERT_EQ(later.size(), 1u);
@@ -124,12 +124,12 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
     }
     if (!c.WentOn) {
         // Everything as it was: the move shown, still pending, still undoable.
-        EXPECT_EQ(Form2->SavedPosition(world.Tile(0)), QPoint(20, 20));
+        EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(0)), QPoint(20, 20));
         EXPECT_TRUE(Marked());
-        EXPECT_TRUE(Form2->History.CanUndo());
+        EXPECT_TRUE(ProgramEditor()->History.CanUndo());
     } else {
         EXPECT_FALSE(Marked());
-        EXPECT_FALSE(Form2->History.CanUndo());
+        EXPECT_FALSE(ProgramEditor()->History.CanUndo());
     }
 }
 
@@ -138,17 +138,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, LeavingAMap, ::testing::ValuesIn(kCases),
 
 // Closing the map view asks the same; «Отмена» keeps the window and the program.
 TEST_F(LeavingAMap, ClosingTheMapViewAsksAndCancelKeepsIt) {
-    Form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    ProgramView()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgramView()));
     Nudge();
     std::string question;
     ModalWatch watch([&](QWidget* box) {
         if (const auto* label = box->findChild<QLabel*>(QStringLiteral("Text"))) question = FromQString(label->text());
         box->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     });
-    EXPECT_FALSE(Form1->close());
+    EXPECT_FALSE(ProgramView()->close());
     EXPECT_EQ(question, Text1251("Сохранить координаты карты «m»?"));
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(ProgramView()->isVisible());
     EXPECT_FALSE(Application::EndRequested());
     EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
 }
@@ -164,7 +164,7 @@ TEST_F(LeavingAMap, TheOpenCommandItselfDoesNotAsk) {
     });
     world.Open("other");
     EXPECT_FALSE(asked);
-    EXPECT_EQ(Form2->CurrentMapName, "other");
+    EXPECT_EQ(ProgramEditor()->CurrentMapName, "other");
     EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
 }
 
@@ -178,19 +178,19 @@ TEST_F(LeavingAMap, RefusedCommandsThatEndWhereTheFileIsAskNothing) {
         boxes.push_back(label ? FromQString(label->text()) : std::string());
         box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();  // «Да» to the delete, OK to the notices
     });
-    Form2->ListBox1->setCurrentRow(0);
-    Form2->Button2->click();
+    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls.DeletePicture->click();
     ASSERT_EQ(boxes.size(), 2u) << "the delete question and the refusal";
     EXPECT_TRUE(Marked()) << "the file still has the deleted line";
-    Form2->UndoChange();
+    ProgramEditor()->UndoChange();
     ASSERT_EQ(boxes.size(), 3u) << "the undo's write refused too";
     EXPECT_FALSE(Marked());
-    EXPECT_FALSE(Form2->MapChangesPending());
+    EXPECT_FALSE(ProgramEditor()->MapChangesPending());
 
-    Form2->ComboBox1->setEditText(QStringLiteral("other"));
-    Form2->Button26->click();
+    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("other"));
+    ProgramEditor()->Controls.OpenMap->click();
     EXPECT_EQ(boxes.size(), 3u) << "asked to save what the file holds";
-    EXPECT_EQ(Form2->CurrentMapName, "other");
+    EXPECT_EQ(ProgramEditor()->CurrentMapName, "other");
     EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
 }
 

@@ -1,6 +1,6 @@
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/windowlayout.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
+#include "windows/common/windowlayout.h"
 #include "lib/messagebox.h"
 #include "platform/guarded.h"
 #include "platform/radiogroup.h"
@@ -43,41 +43,45 @@ TEST_F(StartUp, TheCatalogueFillsTheSelectorInOrderAndTheFirstMapOpens) {
     }
     Start();
     EXPECT_EQ(SelectorItems(), (QStringList{"Мир", "Европа", "Азия"}));
-    EXPECT_EQ(Form2->ComboBox1->currentText(), "Мир");
-    EXPECT_EQ(Form2->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Европа"), Text1251("Азия")}));
-    EXPECT_EQ(Form2->CurrentMapPath, folder.File(Text1251("Мир.txt")));
-    EXPECT_EQ(Form2->MapLines, (TextList{"a|1|2", "b|3|4"}));
-    EXPECT_TRUE(Form2->isVisible());
-    EXPECT_EQ(Form2->windowTitle(), "Редактор карт");
-    EXPECT_EQ(Form1->windowTitle(), "Test title");
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), "Мир");
+    EXPECT_EQ(ProgramEditor()->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Европа"), Text1251("Азия")}));
+    EXPECT_EQ(ProgramEditor()->CurrentMapPath, folder.File(Text1251("Мир.txt")));
+    EXPECT_EQ(ProgramEditor()->MapLines, (TextList{"a|1|2", "b|3|4"}));
+    EXPECT_TRUE(ProgramEditor()->isVisible());
+    EXPECT_EQ(ProgramEditor()->windowTitle(), "Редактор карт");
+    EXPECT_EQ(ProgramView()->windowTitle(), "Test title");
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(StartUp, EditorControlsStandAtTheirPlaces) {
     WriteBytes(catalogue, "x\r\n");
     Start();
-    EXPECT_EQ(Form2->size(), QSize(307, 343));
+    EXPECT_EQ(ProgramEditor()->size(), QSize(307, 343));
+    const EditorControls& c = ProgramEditor()->Controls;
     const std::vector<std::pair<QWidget*, QRect>> places = {
-        {Form2->ComboBox1, {48, 8, 249, 21}},  {Form2->Button24, {8, 32, 75, 25}},
-        {Form2->Button26, {192, 32, 107, 25}}, {Form2->ListBox1, {8, 64, 121, 121}},
-        {Form2->StepButtons[0], {136, 96, 33, 25}}, {Form2->StepButtons[4], {8, 192, 33, 25}},
-        {Form2->StepButtons[15], {136, 288, 33, 25}}, {Form2->Button19, {8, 288, 121, 25}},
+        {c.MapSelector, {48, 8, 249, 21}},    {c.AddMap, {8, 32, 75, 25}},
+        {c.OpenMap, {192, 32, 107, 25}},      {c.PictureList, {8, 64, 121, 121}},
+        {c.StepButtons[0], {136, 96, 33, 25}}, {c.StepButtons[4], {8, 192, 33, 25}},
+        {c.StepButtons[15], {136, 288, 33, 25}}, {c.SaveCoordinates, {8, 288, 121, 25}},
     };
     for (const auto& [widget, place] : places) EXPECT_EQ(widget->geometry(), place) << widget->objectName().toStdString();
-    // The tab order of the designer, from Button1 (0) to Button26 (29).
-    std::vector<QWidget*> expected = {Form2->Button1, Form2->Button2};
-    expected.insert(expected.end(), Form2->StepButtons.begin(), Form2->StepButtons.end());
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             Form2->RadioGroup1, Form2->ListBox1, Form2->Button19, Form2->Button20,
-             Form2->Button21, Form2->CheckBox1, Form2->Button22, Form2->Button23, Form2->ComboBox1,
-             Form2->Button24, Form2->Button25, Form2->Button26})
+    // The step buttons' captions, the largest steps outermost.
+    const char* const captions[] = {"1000", "100", "10", "1", "1000", "100", "10", "1",
+                                    "1",    "10",  "100", "1000", "1", "10", "100", "1000"};
+    for (size_t i = 0; i < c.StepButtons.size(); ++i) EXPECT_EQ(c.StepButtons[i]->text(), captions[i]) << i;
+    // The designed tab order, from AddPicture (0) to OpenMap (29).
+    std::vector<QWidget*> expected = {c.AddPicture, c.DeletePicture};
+    expected.insert(expected.end(), c.StepButtons.begin(), c.StepButtons.end());
+    for (QWidget* w : std::initializer_list<QWidget*>{c.MoveWhat, c.PictureList, c.SaveCoordinates, c.ReloadPicture,
+                                                      c.ShowCutter, c.NameHints, c.Outline, c.OutlineAll,
+                                                      c.MapSelector, c.AddMap, c.DeleteMap, c.OpenMap})
         expected.push_back(w);
     std::vector<QWidget*> chain;
-    QWidget* w = Form2->Button1;
+    QWidget* w = c.AddPicture;
     do {
         if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != Form2->Button1 && chain.size() < expected.size());
+    } while (w != c.AddPicture && chain.size() < expected.size());
     EXPECT_EQ(chain, expected);
 }
 
@@ -85,15 +89,15 @@ TEST_F(StartUp, AnEmptyCatalogueWithThePromptCancelledWritesNothing) {
     bool asked = false;
     OnNextModal([&](QWidget* dialog) {
         asked = true;
-        EXPECT_FALSE(Form2 && Form2->isVisible()) << "the prompt comes before the windows";
+        EXPECT_FALSE(ProgramEditor() && ProgramEditor()->isVisible()) << "the prompt comes before the windows";
         dialog->close();
     });
     Start();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(Form2->ComboBox1->currentText(), "");
-    EXPECT_EQ(Form2->ListBox1->count(), 0);
+    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), "");
+    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
     EXPECT_FALSE(Exists(catalogue));
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(ProgramEditor()->isVisible());
 }
 
 TEST_F(StartUp, AnOpeningErrorEndsStartUpInTheErrorBoxWithTheWindowsUnplaced) {
@@ -102,9 +106,9 @@ TEST_F(StartUp, AnOpeningErrorEndsStartUpInTheErrorBoxWithTheWindowsUnplaced) {
     Start();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "'99999999999999999999' is not a valid integer value");
-    EXPECT_FALSE(Form2->isVisible());
-    EXPECT_EQ(Form1->pos(), QPoint(210, 152));
-    EXPECT_EQ(Form1->size(), QSize(928, 480));
+    EXPECT_FALSE(ProgramEditor()->isVisible());
+    EXPECT_EQ(ProgramView()->pos(), QPoint(210, 152));
+    EXPECT_EQ(ProgramView()->size(), QSize(928, 480));
 }
 
 TEST_F(StartUp, ACatalogueHeldByAnotherCopyIsReportedAndNeverReplaced) {
@@ -125,9 +129,9 @@ TEST_F(StartUp, ACatalogueHeldByAnotherCopyIsReportedAndNeverReplaced) {
     holder.kill();
     holder.waitForFinished();
     EXPECT_TRUE(message.contains("Список карт.txt")) << message.toStdString();
-    EXPECT_TRUE(Form2->CatalogueUnreadable);
+    EXPECT_TRUE(ProgramEditor()->CatalogueUnreadable);
     SetMessageBoxSink([](const std::string&, const std::string&, uint8_t) { return uint8_t(1); });
-    EXPECT_FALSE(Form2->ChangeCatalogueOrSay({true, "new", 0}));
+    EXPECT_FALSE(ProgramEditor()->ChangeCatalogueOrSay({true, "new", 0}));
     SetMessageBoxSink({});
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
 }

@@ -2,9 +2,9 @@
 // window: the bound over what is near and what is far, pixels shared by the
 // tiles of one file, palette pictures counted as indexes, readings in the
 // background told to the owner, and pictures too large to show.
-#include "app/picture/picturefile.h"
-#include "app/picturetile.h"
-#include "app/tilepixelcache.h"
+#include "picture/picturefile.h"
+#include "windows/mapview/picturetile.h"
+#include "windows/mapview/tilepixelcache.h"
 #include "bmpclaims.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"

@@ -5,7 +5,7 @@
 #include "bmpclaims.h"
 #include "mapworld.h"
 
-#include "app/picture/picturereadahead.h"
+#include "picture/picturereadahead.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,17 +47,17 @@ protected:
     // Scrolls as far towards the tile as the view goes and paints, which asks
     // for the pixels near it.
     static void ScrollToTile(const PictureTile* tile) {
-        const int x = tile->Left() + Form1->HorzScrollPosition();
-        const int y = tile->Top() + Form1->VertScrollPosition();
-        Form1->ScrollTo(x, y);
+        const int x = tile->Left() + ProgramView()->HorzScrollPosition();
+        const int y = tile->Top() + ProgramView()->VertScrollPosition();
+        ProgramView()->ScrollTo(x, y);
         QApplication::processEvents();  // the bars settle the visible part
-        Form1->ScrollTo(x, y);
-        Form1->viewport()->grab();
+        ProgramView()->ScrollTo(x, y);
+        ProgramView()->viewport()->grab();
     }
     static bool WaitForPixels(const PictureTile* tile) {
         return QTest::qWaitFor([tile] { return tile->PixelsInMemory(); }, 5000);
     }
-    static QImage Shot() { return Form1->viewport()->grab().toImage(); }
+    static QImage Shot() { return ProgramView()->viewport()->grab().toImage(); }
     // The view's pixel 5, 5 into the tile.
     static QRgb InTile(const PictureTile* tile) { return At(Shot(), tile->Left() + 5, tile->Top() + 5); }
 
@@ -73,8 +73,8 @@ TEST_F(TilePixelsTest, OpeningGivesSizesFromHeadersAndPixelsOnlyForTheFirstScree
     EXPECT_TRUE(far->HasPicture());
     EXPECT_EQ(QSize(far->Width(), far->Height()), QSize(40, 10));
     // The scroll range reaches the far tile before its pixels are read.
-    Form1->UpdateScrollRange();
-    EXPECT_EQ(Form1->horizontalScrollBar()->maximum() + Form1->viewport()->width(), kFar + 40);
+    ProgramView()->UpdateScrollRange();
+    EXPECT_EQ(ProgramView()->horizontalScrollBar()->maximum() + ProgramView()->viewport()->width(), kFar + 40);
     EXPECT_EQ(InTile(near), qRgb(0, 0, 255));
     // A look at the picture reads it.
     EXPECT_EQ(At(far->Picture(), 3, 3), qRgb(0, 255, 0));
@@ -84,7 +84,7 @@ TEST_F(TilePixelsTest, RunLengthPicturesAreReadAtOpeningAndStillGiveBackTheirPix
     world.RawPicture("rle.bmp", RunLengthBmp());
     world.Map("empty", {});
     world.Start({"empty"});
-    Form1->SetPixelCacheBound(0);
+    ProgramView()->SetPixelCacheBound(0);
     const std::string far = std::to_string(kFar);
     world.Map("m", {"rle|" + far + "|0", "rle|0|" + far, "near|0|0"});
     world.Open("m");
@@ -92,7 +92,7 @@ TEST_F(TilePixelsTest, RunLengthPicturesAreReadAtOpeningAndStillGiveBackTheirPix
     EXPECT_FALSE(world.Tile(1)->PixelsInMemory());
     const PictureTile* near = world.Tile(2);  // const: a look, not a drawing that keeps the pixels
     EXPECT_TRUE(near->PixelsInMemory());
-    EXPECT_EQ(Form1->PixelCacheBytes(), near->Picture().sizeInBytes());
+    EXPECT_EQ(ProgramView()->PixelCacheBytes(), near->Picture().sizeInBytes());
     PictureTile* rle = world.Tile(0);
     EXPECT_TRUE(rle->HasPicture());
     EXPECT_FALSE(rle->PixelsInMemory());
@@ -114,26 +114,26 @@ TEST_F(TilePixelsTest, AMessageBoxDuringTheOpeningHoldsDecodedPixelsWithinTheBou
     }
     world.Map("empty", {});
     world.Start({"empty"});
-    Form1->SetPixelCacheBound(3 * picture);
+    ProgramView()->SetPixelCacheBound(3 * picture);
     world.Map("m", lines);
     int64_t heldWhileTheBoxIsUp = -1;
     OnNextModal([&](QWidget* modal) {
         // As far as the read-ahead may run while nobody takes its pictures.
-        for (int i = 0; i < 50 && Form2->OpeningPictures->HeldBytes() != heldWhileTheBoxIsUp; ++i) {
-            heldWhileTheBoxIsUp = Form2->OpeningPictures->HeldBytes();
+        for (int i = 0; i < 50 && ProgramEditor()->OpeningPictures->HeldBytes() != heldWhileTheBoxIsUp; ++i) {
+            heldWhileTheBoxIsUp = ProgramEditor()->OpeningPictures->HeldBytes();
             QTest::qWait(100);
         }
-        heldWhileTheBoxIsUp = Form2->OpeningPictures->HeldBytes();
+        heldWhileTheBoxIsUp = ProgramEditor()->OpeningPictures->HeldBytes();
         modal->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     world.Open("m");
     // The bound, and at most the line the opening waits for beyond it.
     EXPECT_GE(heldWhileTheBoxIsUp, 3 * picture);
     EXPECT_LE(heldWhileTheBoxIsUp, 4 * picture);
-    ASSERT_EQ(Form2->Tiles.size(), 13u);
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), 13u);
     for (size_t i = 1; i < 13; ++i) EXPECT_EQ(QSize(world.Tile(i)->Width(), world.Tile(i)->Height()), QSize(kSide, kSide));
     // Far from the view, given back down to the bound.
-    EXPECT_LE(Form1->PixelCacheBytes(), 3 * IndexedBytes(kSide, kSide));
+    EXPECT_LE(ProgramView()->PixelCacheBytes(), 3 * IndexedBytes(kSide, kSide));
 }
 
 TEST_F(TilePixelsTest, APictureTooLargeToShowIsReportedAsMissingInFileOrder) {
@@ -157,7 +157,7 @@ TEST_F(TilePixelsTest, PixelsArriveAndArePainted) {
     QTest::qWait(20);  // the repaint the arrival asked for
     EXPECT_EQ(InTile(far), qRgb(0, 255, 0));
     // Back at the origin the near tile is still there.
-    Form1->ScrollTo(0, 0);
+    ProgramView()->ScrollTo(0, 0);
     EXPECT_EQ(InTile(world.Tile(0)), qRgb(0, 0, 255));
 }
 
@@ -169,17 +169,17 @@ TEST_F(TilePixelsTest, SmallBoundGivesFarPixelsBackButKeepsDrawnOnes) {
     PictureTile* outlined = world.Tile(1);
     PictureTile* other = world.Tile(2);
     PictureTile* drawn = world.Tile(3);
-    Form1->SetPixelCacheBound(0);
+    ProgramView()->SetPixelCacheBound(0);
 
     // Drawn on through Picture(): those pixels are the only copy now.
     drawn->Picture().setPixel(1, 1, qRgb(255, 0, 255));
-    Form2->ListBox1->setCurrentRow(1);
-    Form2->Button22->click();
+    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+    ProgramEditor()->Controls.Outline->click();
 
     for (const PictureTile* tile : {outlined, other, near}) {
         ScrollToTile(tile);
         ASSERT_TRUE(WaitForPixels(tile));
-        Form1->viewport()->grab();  // a look from here: what is far may go
+        ProgramView()->viewport()->grab();  // a look from here: what is far may go
     }
     EXPECT_FALSE(outlined->PixelsInMemory());
     EXPECT_FALSE(other->PixelsInMemory());
@@ -193,12 +193,12 @@ TEST_F(TilePixelsTest, SmallBoundGivesFarPixelsBackButKeepsDrawnOnes) {
     EXPECT_EQ(At(framed, 5, 5), qRgb(0, 255, 0));
 
     // A roomy bound keeps what was read.
-    Form1->SetPixelCacheBound(int64_t(1) << 30);
+    ProgramView()->SetPixelCacheBound(int64_t(1) << 30);
     ScrollToTile(other);
     ASSERT_TRUE(WaitForPixels(other));
     ScrollToTile(near);
     EXPECT_TRUE(other->PixelsInMemory());
-    EXPECT_GT(Form1->PixelCacheBytes(), 0);
+    EXPECT_GT(ProgramView()->PixelCacheBytes(), 0);
 }
 
 // The tiles show one copy of the pixels, not copies of their own.
@@ -226,10 +226,10 @@ TEST_F(TilePixelsTest, LinesNamingOneFileShareItsPixelsAndAnOutlineFramesOnlyIts
         EXPECT_TRUE(SamePixels(first, second));
         EXPECT_TRUE(SamePixels(first, third));
         const int64_t bytes = first->Picture().sizeInBytes();
-        EXPECT_EQ(Form1->PixelCacheBytes(), bytes);
+        EXPECT_EQ(ProgramView()->PixelCacheBytes(), bytes);
 
-        Form2->ListBox1->setCurrentRow(1);
-        Form2->Button22->click();
+        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+        ProgramEditor()->Controls.Outline->click();
         EXPECT_EQ(At(second->Picture(), 0, 0), qRgb(255, 0, 0));
         EXPECT_EQ(At(second->Picture(), 1, 1), inside);
         for (const PictureTile* other : {first, third}) {
@@ -237,7 +237,7 @@ TEST_F(TilePixelsTest, LinesNamingOneFileShareItsPixelsAndAnOutlineFramesOnlyIts
             EXPECT_EQ(At(other->Picture(), 1, 1), inside);
         }
         EXPECT_TRUE(SamePixels(first, third));
-        EXPECT_EQ(Form1->PixelCacheBytes(), 2 * bytes);
+        EXPECT_EQ(ProgramView()->PixelCacheBytes(), 2 * bytes);
         const QImage shot = Shot();
         EXPECT_EQ(At(shot, first->Left(), first->Top()), inside);
         EXPECT_EQ(At(shot, second->Left(), second->Top()), qRgb(255, 0, 0));
@@ -245,15 +245,15 @@ TEST_F(TilePixelsTest, LinesNamingOneFileShareItsPixelsAndAnOutlineFramesOnlyIts
 
         // Given back and read again: shared again, and the outline drawn again
         // on the outlined tile alone.
-        Form1->SetPixelCacheBound(0);
+        ProgramView()->SetPixelCacheBound(0);
         ScrollToTile(world.Tile(3));
         ASSERT_TRUE(WaitForPixels(world.Tile(3)));
-        Form1->viewport()->grab();
+        ProgramView()->viewport()->grab();
         EXPECT_FALSE(first->PixelsInMemory() || second->PixelsInMemory() || third->PixelsInMemory());
-        Form1->SetPixelCacheBound(int64_t(1) << 30);
+        ProgramView()->SetPixelCacheBound(int64_t(1) << 30);
         ScrollToTile(first);
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            Form1->viewport()->grab();
+            ProgramView()->viewport()->grab();
             return first->PixelsInMemory() && second->PixelsInMemory() && third->PixelsInMemory();
         }, 5000));
         EXPECT_TRUE(SamePixels(first, third));
@@ -307,8 +307,8 @@ TEST_F(TilePixelsTest, FilesChangedOrGoneAfterOpeningShowWhatTheyHoldWithoutAMes
 
     // Loading again reads the file anew: back, it shows; still gone, it is reported.
     world.Picture("far2.bmp", 40, 10, Qt::cyan);
-    Form2->ListBox1->setCurrentRow(2);
-    Form2->Button20->click();
+    ProgramEditor()->Controls.PictureList->setCurrentRow(2);
+    ProgramEditor()->Controls.ReloadPicture->click();
     EXPECT_EQ(At(gone->Picture(), 5, 5), qRgb(0, 255, 255));
     EXPECT_TRUE(boxes.texts.empty());
 }
@@ -318,8 +318,8 @@ TEST_F(TilePixelsTest, LoadingAgainReadsTheFileEvenWithItsPixelsInMemory) {
     PictureTile* tile = world.Tile(0);
     ASSERT_TRUE(tile->PixelsInMemory());
     world.Picture("near.bmp", 30, 20, Qt::white);
-    Form2->ListBox1->setCurrentRow(0);
-    Form2->Button20->click();
+    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls.ReloadPicture->click();
     EXPECT_EQ(At(tile->Picture(), 5, 5), qRgb(255, 255, 255));
 }
 
@@ -331,13 +331,13 @@ TEST_F(TilePixelsTest, TilesDestroyedWhileTheirPixelsAreReadTakeNothing) {
     // Reopening and deleting while readings are under way.
     world.Open("m");
     ScrollToTile(world.Tile(10));
-    Form2->ListBox1->setCurrentRow(10);
+    ProgramEditor()->Controls.PictureList->setCurrentRow(10);
     {
         MessageBoxes boxes;
-        Form2->Button2->click();  // asks first; the first button agrees
+        ProgramEditor()->Controls.DeletePicture->click();  // asks first; the first button agrees
     }
     QTest::qWait(50);
-    EXPECT_EQ(Form2->Tiles.size(), 199u);
+    EXPECT_EQ(ProgramEditor()->Tiles.size(), 199u);
     ScrollToTile(world.Tile(10));
     EXPECT_TRUE(WaitForPixels(world.Tile(10)));
 }

@@ -4,7 +4,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mapworld.h"
 
-#include "app/listselection.h"
+#include "windows/common/listselection.h"
 #include "lib/textfields.h"
 #include "platform/radiogroup.h"
 
@@ -21,7 +21,7 @@ enum class Do { Nudge, Field, Drag, FieldDrag, Add, Delete, SaveRow, Undo, Redo 
 struct Action {
     Do What;
     int Row = 0;     // Nudge, Drag, Delete, SaveRow
-    int Button = 0;  // Nudge, Field: 0 .. 15 for Button3 .. Button18
+    int Button = 0;  // Nudge, Field: the step button's index, 0 .. 15
     QPoint By;       // Drag, FieldDrag
     const char* Text = "";  // Add
 };
@@ -107,25 +107,25 @@ protected:
         world.Map("m", kOriginal);
         world.Start({"m"});
         ASSERT_TRUE(ShowMapWindow(500, 400));
-        Form1->UpdateScrollRange();
+        ProgramView()->UpdateScrollRange();
     }
 
     void Run(const Action& action) {
-        QWidget* view = Form1->viewport();
+        QWidget* view = ProgramView()->viewport();
         switch (action.What) {
         case Do::Nudge:
-            Form2->RadioGroup1->SetItemIndex(0);
-            Form2->ListBox1->setCurrentRow(action.Row);
-            Form2->StepButtons[size_t(action.Button)]->click();
+            ProgramEditor()->Controls.MoveWhat->SetItemIndex(0);
+            ProgramEditor()->Controls.PictureList->setCurrentRow(action.Row);
+            ProgramEditor()->Controls.StepButtons[size_t(action.Button)]->click();
             break;
         case Do::Field:
-            Form2->RadioGroup1->SetItemIndex(1);
-            Form2->StepButtons[size_t(action.Button)]->click();
+            ProgramEditor()->Controls.MoveWhat->SetItemIndex(1);
+            ProgramEditor()->Controls.StepButtons[size_t(action.Button)]->click();
             break;
         case Do::Drag:
         case Do::FieldDrag: {
             const bool field = action.What == Do::FieldDrag;
-            Form2->RadioGroup1->SetItemIndex(field ? 1 : 0);
+            ProgramEditor()->Controls.MoveWhat->SetItemIndex(field ? 1 : 0);
             const PictureTile* tile = world.Tile(size_t(action.Row));
             const QPoint from = field ? QPoint(450, 350) : QPoint(tile->Left() + 5, tile->Top() + 5);
             QTest::mousePress(view, Qt::LeftButton, {}, from);
@@ -139,19 +139,19 @@ protected:
                 for (auto* button : dialog->findChildren<QPushButton*>())
                     if (button->text() == QStringLiteral("OK")) button->click();
             });
-            Form2->Button1->click();
+            ProgramEditor()->Controls.AddPicture->click();
             break;
         case Do::Delete:
-            Form2->ListBox1->setCurrentRow(action.Row);
+            ProgramEditor()->Controls.PictureList->setCurrentRow(action.Row);
             OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-            Form2->Button2->click();
+            ProgramEditor()->Controls.DeletePicture->click();
             break;
         case Do::SaveRow:
-            Form2->ListBox1->setCurrentRow(action.Row);
-            Form2->Button19->click();
+            ProgramEditor()->Controls.PictureList->setCurrentRow(action.Row);
+            ProgramEditor()->Controls.SaveCoordinates->click();
             break;
-        case Do::Undo: Form2->UndoChange(); break;
-        case Do::Redo: Form2->RedoChange(); break;
+        case Do::Undo: ProgramEditor()->UndoChange(); break;
+        case Do::Redo: ProgramEditor()->RedoChange(); break;
         }
     }
 
@@ -168,21 +168,21 @@ TEST_P(UndoSequences, LeaveTheFileAndTheSavedCoordinatesAsExpected) {
     const Sequence& sequence = GetParam();
     for (const Action& action : sequence.Actions) Run(action);
     EXPECT_EQ(File(), sequence.FileAfter);
-    EXPECT_EQ(Form2->FieldOffset, sequence.Field);
+    EXPECT_EQ(ProgramEditor()->FieldOffset, sequence.Field);
     // Lines, items and tiles stay one picture each.
-    ASSERT_EQ(size_t(Form2->ListBox1->count()), Form2->MapLines.size());
-    ASSERT_EQ(Form2->Tiles.size(), Form2->MapLines.size());
-    for (size_t i = 0; i < Form2->MapLines.size(); ++i) {
+    ASSERT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
+    for (size_t i = 0; i < ProgramEditor()->MapLines.size(); ++i) {
         // An opened line lists its name, an added one its whole text.
-        EXPECT_EQ(ExtractField(FromQString(Form2->ListBox1->item(int(i))->text()), 1, '|'),
-                  ExtractField(Form2->MapLines[i], 1, '|'))
+        EXPECT_EQ(ExtractField(FromQString(ProgramEditor()->Controls.PictureList->item(int(i))->text()), 1, '|'),
+                  ExtractField(ProgramEditor()->MapLines[i], 1, '|'))
             << i;
-        EXPECT_EQ(world.Tile(i)->Hint(), ExtractField(Form2->MapLines[i], 1, '|')) << i;
+        EXPECT_EQ(world.Tile(i)->Hint(), ExtractField(ProgramEditor()->MapLines[i], 1, '|')) << i;
         EXPECT_EQ(world.Tile(i)->Width(), 10) << "picture " << i << " not loaded";
     }
-    ASSERT_EQ(Form2->SavePendingChanges(), TForm2::MapSave::Saved);
+    ASSERT_EQ(ProgramEditor()->SavePendingChanges(), MapEditor::MapSave::Saved);
     EXPECT_EQ(File(), sequence.Saved);
-    EXPECT_FALSE(Form2->MapChangesPending());
+    EXPECT_FALSE(ProgramEditor()->MapChangesPending());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, UndoSequences, ::testing::ValuesIn(kSequences),
@@ -203,58 +203,58 @@ protected:
 // opening stacks them, and its show-hint switch is as it was.
 TEST_F(UndoPlaces, ADeletedPictureComesBackUnderTheLaterOnes) {
     world.Tile(0)->SetShowHint(true);
-    Form2->ListBox1->setCurrentRow(0);
+    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
     OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-    Form2->Button2->click();
-    ASSERT_EQ(Form2->MapLines, (TextList{"b|20|20", "a|100|100"}));
-    Form2->UndoChange();
-    ASSERT_EQ(Form2->MapLines, (TextList{"a|10|10", "b|20|20", "a|100|100"}));
+    ProgramEditor()->Controls.DeletePicture->click();
+    ASSERT_EQ(ProgramEditor()->MapLines, (TextList{"b|20|20", "a|100|100"}));
+    ProgramEditor()->UndoChange();
+    ASSERT_EQ(ProgramEditor()->MapLines, (TextList{"a|10|10", "b|20|20", "a|100|100"}));
     // Where a and b overlap, b stays on top.
-    EXPECT_EQ(Form1->TileAt({25, 25}), world.Tile(1));
-    EXPECT_EQ(Form1->TileAt({15, 15}), world.Tile(0));
+    EXPECT_EQ(ProgramView()->TileAt({25, 25}), world.Tile(1));
+    EXPECT_EQ(ProgramView()->TileAt({15, 15}), world.Tile(0));
     EXPECT_TRUE(world.Tile(0)->ShowHint());
-    EXPECT_EQ(SelectedIndex(Form2->ListBox1), 0);
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 0);
 }
 
 // An opening starts the history afresh, and a step's picture is found by
 // its row, wherever the view is scrolled meanwhile.
 TEST_F(UndoPlaces, AnOpeningClearsTheHistoryAndScrollingDoesNotMatter) {
-    Form1->setGeometry(0, 0, 60, 60);
-    Form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    Form2->ListBox1->setCurrentRow(2);
-    Form2->StepButtons[kRight10]->click();
-    Form1->ScrollTo(50, 40);
-    ASSERT_EQ(Form1->HorzScrollPosition(), 50);
-    Form2->UndoChange();
-    EXPECT_EQ(Form2->SavedPosition(world.Tile(2)), QPoint(100, 100));
-    Form2->RedoChange();
-    EXPECT_EQ(Form2->SavedPosition(world.Tile(2)), QPoint(110, 100));
+    ProgramView()->setGeometry(0, 0, 60, 60);
+    ProgramView()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgramView()));
+    ProgramEditor()->Controls.PictureList->setCurrentRow(2);
+    ProgramEditor()->Controls.StepButtons[kRight10]->click();
+    ProgramView()->ScrollTo(50, 40);
+    ASSERT_EQ(ProgramView()->HorzScrollPosition(), 50);
+    ProgramEditor()->UndoChange();
+    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(2)), QPoint(100, 100));
+    ProgramEditor()->RedoChange();
+    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(2)), QPoint(110, 100));
     world.Open("m");
-    EXPECT_FALSE(Form2->History.CanUndo());
-    EXPECT_FALSE(Form2->History.CanRedo());
-    Form2->UndoChange();
-    EXPECT_EQ(Form2->SavedPosition(world.Tile(2)), QPoint(100, 100));
+    EXPECT_FALSE(ProgramEditor()->History.CanUndo());
+    EXPECT_FALSE(ProgramEditor()->History.CanRedo());
+    ProgramEditor()->UndoChange();
+    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(2)), QPoint(100, 100));
 }
 
 // Undoing a delete writes the file as deleting did; a refused write is told
 // and the line stays in the editor for the next save.
 TEST_F(UndoPlaces, AnUndoThatCannotBeWrittenIsTold) {
-    Form2->ListBox1->setCurrentRow(1);
+    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
     OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-    Form2->Button2->click();
+    ProgramEditor()->Controls.DeletePicture->click();
     const std::string path = world.MapPath("m");
     ASSERT_EQ(chmod(ToUtf8(path).c_str(), 0444), 0);
     {
         MessageBoxes boxes;
-        Form2->UndoChange();
+        ProgramEditor()->UndoChange();
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0].find(Text1251("Изменение не записано в карту:")), 0u) << boxes.texts[0];
     }
     EXPECT_EQ(ReadBytes(path), "a|10|10\r\na|100|100\r\n");
-    EXPECT_TRUE(Form2->MapChangesPending());
+    EXPECT_TRUE(ProgramEditor()->MapChangesPending());
     ASSERT_EQ(chmod(ToUtf8(path).c_str(), 0644), 0);
-    ASSERT_EQ(Form2->SavePendingChanges(), TForm2::MapSave::Saved);
+    ASSERT_EQ(ProgramEditor()->SavePendingChanges(), MapEditor::MapSave::Saved);
     EXPECT_EQ(ReadBytes(path), "a|10|10\r\nb|20|20\r\na|100|100\r\n");
 }
 

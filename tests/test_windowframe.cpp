@@ -1,9 +1,9 @@
 // Window behaviour that a window manager brings out: the editor that must
 // stay, modal windows that come back when minimised, the radio group's items
 // clear of its frame, and outer sizes.
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
+#include "windows/cutter/picturecutter.h"
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
 #include "lib/openfiledialog.h"
@@ -32,19 +32,19 @@ protected:
 };
 
 TEST_F(EditorWindow, RefusesEveryCloseRequest) {
-    ASSERT_TRUE(Form2->isVisible());
+    ASSERT_TRUE(ProgramEditor()->isVisible());
     // What the window manager's close button, Alt+F4 and window menu send.
-    EXPECT_FALSE(Form2->close());
+    EXPECT_FALSE(ProgramEditor()->close());
     QCloseEvent request;
-    QApplication::sendEvent(Form2, &request);
+    QApplication::sendEvent(ProgramEditor(), &request);
     EXPECT_FALSE(request.isAccepted());
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(ProgramEditor()->isVisible());
 }
 
 TEST_F(EditorWindow, ComesBackWhenMinimised) {
-    Form2->setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !(Form2->windowState() & Qt::WindowMinimized); }, 2000));
-    EXPECT_TRUE(Form2->isVisible());
+    ProgramEditor()->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !(ProgramEditor()->windowState() & Qt::WindowMinimized); }, 2000));
+    EXPECT_TRUE(ProgramEditor()->isVisible());
 }
 
 // A desktop may minimise any window, whatever it asks for. A modal one
@@ -76,7 +76,7 @@ TEST(ModalWindows, ComeBackAtOnceWhenMinimised) {
 
 TEST(CutterWindow, TakesItsOuterSizeAndPlace) {
     // The frame is the platform's: outer size and place, frame included.
-    TForm3 cutter;
+    PictureCutter cutter;
     cutter.show();
     EXPECT_EQ(cutter.frameGeometry(), QRect(192, 124, 928, 480));
     // Shown again, it keeps what the user made of it.

@@ -3,10 +3,10 @@
 // folder called "IMG".
 #include "mapworld.h"
 
-#include "app/Unit3.h"
-#include "app/cutterimage.h"
-#include "app/picture/picturefinder.h"
-#include "app/picture/picturepath.h"
+#include "windows/cutter/picturecutter.h"
+#include "windows/cutter/cutterimage.h"
+#include "picture/picturefinder.h"
+#include "picture/picturepath.h"
 #include "lib/messagebox.h"
 #include "lib/textfields.h"
 
@@ -64,7 +64,7 @@ TEST_F(WindowsMaps, EveryPictureOfAWindowsMapIsInPlace) {
     world.Map("windows", lines);
     world.Start({"windows"});
     EXPECT_EQ(boxes, std::vector<std::string>{}) << "a picture was reported missing";
-    ASSERT_EQ(Form2->Tiles.size(), cases.size());
+    ASSERT_EQ(ProgramEditor()->Tiles.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].line);
         const PictureTile* tile = world.Tile(i);
@@ -73,7 +73,7 @@ TEST_F(WindowsMaps, EveryPictureOfAWindowsMapIsInPlace) {
         EXPECT_EQ(Colour(tile->Picture()), QColor(cases[i].colour).rgb() & RGB_MASK);
         EXPECT_EQ(tile->Left(), int(20 * i));
         // The list and the hint keep the name as the map writes it.
-        EXPECT_EQ(FromQString(Form2->ListBox1->item(int(i))->text()), ExtractField(lines[i], 1, '|'));
+        EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(int(i))->text()), ExtractField(lines[i], 1, '|'));
     }
 }
 
@@ -84,8 +84,8 @@ TEST_F(WindowsMaps, TheCutterSavesWhereTheMapViewLooks) {
     const std::string source = InFolder("source.bmp");
     WritePicture(source, 7, 3, Qt::magenta);
     WritePicture(InFolder("IMG/A/Old.bmp"), 2, 2, Qt::black);
-    Form3 = new TForm3;
-    Form3->LoadPicture(source);
+    PictureCutter cutter;
+    cutter.LoadPicture(source);
     struct Case {
         const char* name;
         const char* written;
@@ -98,7 +98,7 @@ TEST_F(WindowsMaps, TheCutterSavesWhereTheMapViewLooks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Form3->SavePicture(Text1251(c.name));
+        cutter.SavePicture(Text1251(c.name));
         const QImage written(QString::fromStdString(ToUtf8(InFolder(c.written))));
         EXPECT_EQ(written.size(), QSize(7, 3));
         EXPECT_EQ(PictureFinder().Find(PicturePath(Text1251(c.name))), InFolder(c.written));
@@ -109,8 +109,6 @@ TEST_F(WindowsMaps, TheCutterSavesWhereTheMapViewLooks) {
     EXPECT_EQ(QDir(QString::fromStdString(ToUtf8(InFolder("IMG/A"))))
                   .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("Old.bmp"), QStringLiteral("b.bmp")}));
-    delete Form3;
-    Form3 = nullptr;
 }
 
 }  // namespace

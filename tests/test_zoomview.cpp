@@ -5,9 +5,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "mapviewmouse.h"
 
-#include "app/draghint.h"
-#include "app/listselection.h"
-#include "app/picture/mapzoom.h"
+#include "windows/editor/draghint.h"
+#include "windows/common/listselection.h"
+#include "picture/mapzoom.h"
 #include "platform/radiogroup.h"
 
 #include <QCheckBox>
@@ -30,36 +30,36 @@ protected:
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(world.folder.Path() + "/cache"));
         StartRiverLakeAndForest(world);
         ASSERT_TRUE(ShowMapWindow(500, 400));
-        Form1->UpdateScrollRange();
+        ProgramView()->UpdateScrollRange();
     }
     void TearDown() override {
         ReleaseIfHeld();
         qunsetenv("XDG_CACHE_HOME");
     }
 
-    static void Mode(int index) { Form2->RadioGroup1->SetItemIndex(index); }
-    static int BarX() { return Form1->horizontalScrollBar()->value(); }
-    static int BarY() { return Form1->verticalScrollBar()->value(); }
+    static void Mode(int index) { ProgramEditor()->Controls.MoveWhat->SetItemIndex(index); }
+    static int BarX() { return ProgramView()->horizontalScrollBar()->value(); }
+    static int BarY() { return ProgramView()->verticalScrollBar()->value(); }
     // The view pixel where a map point is drawn now.
     static QPoint ViewOf(QPoint map) {
-        const double z = Form1->Zoom();
+        const double z = ProgramView()->Zoom();
         return {int(MapZoom::ToView(map.x(), z)) - BarX(), int(MapZoom::ToView(map.y(), z)) - BarY()};
     }
     static QRect PlaceOf(size_t i) {
-        const PictureTile* tile = Form2->Tiles.at(i);
+        const PictureTile* tile = ProgramEditor()->Tiles.at(i);
         const QPoint corner(int(tile->FieldX()), int(tile->FieldY()));
         return {ViewOf(corner), ViewOf(corner + QPoint(tile->Width(), tile->Height())) - QPoint(1, 1)};
     }
 
     std::string Save(int i) { return world.SaveAndReadLine(i, "m"); }
     static QString DragHintText() {
-        auto* hint = Form2->findChild<DragHint*>(QStringLiteral("DragHint"));
+        auto* hint = ProgramEditor()->findChild<DragHint*>(QStringLiteral("DragHint"));
         return hint && hint->isVisible() ? hint->text() : QString();
     }
     // A key as a person types it into the editor, with the keyboard at widget.
     static void KeyToEditor(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        Form2->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+        ProgramEditor()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ProgramEditor()));
         widget->setFocus();
         QTest::keyClick(widget, key, modifiers);
     }
@@ -85,12 +85,12 @@ TEST_F(ZoomViewTest, DragsAtAZoomStoreWhatTheSameMoveStoresAt100Percent) {
         SCOPED_TRACE(c.Zoom);
         world.Map("m", {"river|120|40", "lake|130|45", "forest|3000|2000"});
         world.Open("m");
-        ASSERT_EQ(Form1->Zoom(), 1.0);  // every opening starts at 100 %
-        Form1->SetZoom(c.Zoom, {0, 0});
-        Form1->ScrollTo(60, 20);
+        ASSERT_EQ(ProgramView()->Zoom(), 1.0);  // every opening starts at 100 %
+        ProgramView()->SetZoom(c.Zoom, {0, 0});
+        ProgramView()->ScrollTo(60, 20);
         // A point of the river clear of the lake.
         PressAndDrag(ViewOf({122, 57}), c.Pointer.x(), c.Pointer.y());
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), 0);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 0);
         const QString stored = QStringLiteral("river\nx = %1, y = %2").arg(c.Stored.x()).arg(c.Stored.y());
         EXPECT_EQ(DragHintText(), stored);
         Release();
@@ -102,7 +102,7 @@ TEST_F(ZoomViewTest, DragsAtAZoomStoreWhatTheSameMoveStoresAt100Percent) {
         EXPECT_EQ(Save(0), line);
         // Zooming and scrolling alone store nothing new.
         for (const double z : {1.0, 0.125, 8.0, 0.3}) {
-            Form1->SetZoom(z, {123, 45});
+            ProgramView()->SetZoom(z, {123, 45});
             EXPECT_EQ(Save(0), line) << z;
             EXPECT_EQ(Save(1), "lake|130|45") << z;
         }
@@ -111,10 +111,10 @@ TEST_F(ZoomViewTest, DragsAtAZoomStoreWhatTheSameMoveStoresAt100Percent) {
 
 TEST_F(ZoomViewTest, FieldDragsAtAZoomMoveInMapPixelsAndStoreNothingNew) {
     Mode(1);
-    Form1->SetZoom(0.25, {0, 0});
+    ProgramView()->SetZoom(0.25, {0, 0});
     PressAndDrag({300, 300}, 10, -5);
     Release();
-    EXPECT_EQ(Form2->FieldOffset, QPoint(40, -20));
+    EXPECT_EQ(ProgramEditor()->FieldOffset, QPoint(40, -20));
     EXPECT_EQ(Save(0), "river|120|40");
     EXPECT_EQ(Save(2), "forest|3000|2000");
 }
@@ -135,21 +135,21 @@ TEST_F(ZoomViewTest, APressPicksTheTopmostPictureUnderThePointer) {
     Mode(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Zoom << ": " << c.At.x() << ", " << c.At.y());
-        Form2->ListBox1->clearSelection();
-        Form1->SetZoom(c.Zoom, {0, 0});
+        ProgramEditor()->Controls.PictureList->clearSelection();
+        ProgramView()->SetZoom(c.Zoom, {0, 0});
         // The point well inside the view.
-        Form1->ScrollTo(c.At.x() - int(100 / c.Zoom), c.At.y() - int(100 / c.Zoom));
+        ProgramView()->ScrollTo(c.At.x() - int(100 / c.Zoom), c.At.y() - int(100 / c.Zoom));
         QTest::mouseClick(View(), Qt::LeftButton, {}, ViewOf(c.At));
-        EXPECT_EQ(SelectedIndex(Form2->ListBox1), c.Selected);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), c.Selected);
     }
     EXPECT_EQ(Save(1), "lake|130|45");
 }
 
 TEST_F(ZoomViewTest, ZoomOutDragBackTo100PercentStepAndSave) {
-    QListWidget* list = Form2->ListBox1;
+    QListWidget* list = ProgramEditor()->Controls.PictureList;
     KeyToEditor(list, Qt::Key_Minus, Qt::ControlModifier);
     KeyToEditor(list, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(Form1->Zoom(), 0.25);
+    EXPECT_EQ(ProgramView()->Zoom(), 0.25);
     auto* overlay = View()->findChild<QLabel*>(QStringLiteral("ZoomOverlay"));
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(overlay->isVisible());
@@ -158,15 +158,15 @@ TEST_F(ZoomViewTest, ZoomOutDragBackTo100PercentStepAndSave) {
     PressAndDrag(ViewOf({122, 57}), 10, 5);
     Release();
     KeyToEditor(list, Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(Form1->Zoom(), 1.0);
-    Form2->StepButtons[8]->click();  // right 1
-    Form2->Button19->click();
+    EXPECT_EQ(ProgramView()->Zoom(), 1.0);
+    ProgramEditor()->Controls.StepButtons[8]->click();  // right 1
+    ProgramEditor()->Controls.SaveCoordinates->click();
     EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|161|60\r\nlake|130|45\r\nforest|3000|2000\r\n");
 }
 
 TEST_F(ZoomViewTest, KeysWorkInBothWindowsButNotInATextField) {
-    QListWidget* list = Form2->ListBox1;
-    QLineEdit* field = Form2->ComboBox1->lineEdit();
+    QListWidget* list = ProgramEditor()->Controls.PictureList;
+    QLineEdit* field = ProgramEditor()->Controls.MapSelector->lineEdit();
     ASSERT_TRUE(field);
     struct Case {
         QWidget* Where;
@@ -185,26 +185,26 @@ TEST_F(ZoomViewTest, KeysWorkInBothWindowsButNotInATextField) {
         {field, Qt::Key_Minus, Qt::ControlModifier, 1.0, 1.0},
         {field, Qt::Key_9, Qt::ControlModifier, 1.0, 1.0},
         {list, Qt::Key_Minus, Qt::NoModifier, 1.0, 1.0},
-        {Form1, Qt::Key_Minus, Qt::ControlModifier, 1.0, 0.5},
+        {ProgramView(), Qt::Key_Minus, Qt::ControlModifier, 1.0, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Key << " " << c.Before);
-        ASSERT_EQ(Form1->Zoom(), c.Before);
-        if (c.Where == Form1) {
-            Form1->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-            QTest::keyClick(Form1->viewport(), c.Key, c.Modifiers);
+        ASSERT_EQ(ProgramView()->Zoom(), c.Before);
+        if (c.Where == ProgramView()) {
+            ProgramView()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(ProgramView()));
+            QTest::keyClick(ProgramView()->viewport(), c.Key, c.Modifiers);
         } else {
             KeyToEditor(c.Where, c.Key, c.Modifiers);
         }
-        EXPECT_EQ(Form1->Zoom(), c.After);
+        EXPECT_EQ(ProgramView()->Zoom(), c.After);
     }
     EXPECT_EQ(Save(0), "river|120|40");
 }
 
 TEST_F(ZoomViewTest, WholeMapFitsEveryPictureAndStepsGoOnFromThere) {
-    KeyToEditor(Form2->ListBox1, Qt::Key_9, Qt::ControlModifier);
-    const double whole = Form1->Zoom();
+    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_9, Qt::ControlModifier);
+    const double whole = ProgramView()->Zoom();
     EXPECT_LT(whole, 0.25);
     EXPECT_GT(whole, 0.125);  // not a power of 2: as large as fits
     const QRect visible = View()->rect();
@@ -213,51 +213,51 @@ TEST_F(ZoomViewTest, WholeMapFitsEveryPictureAndStepsGoOnFromThere) {
     // forest's, no longer fit.
     const double larger = whole * 1.02;
     EXPECT_TRUE(2920 * larger > visible.width() || 2000 * larger > visible.height());
-    KeyToEditor(Form2->ListBox1, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(Form1->Zoom(), 0.125);
-    KeyToEditor(Form2->ListBox1, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(Form1->Zoom(), 0.125);  // fits already: no further
-    KeyToEditor(Form2->ListBox1, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(Form1->Zoom(), 0.25);
+    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(ProgramView()->Zoom(), 0.125);
+    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(ProgramView()->Zoom(), 0.125);  // fits already: no further
+    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(ProgramView()->Zoom(), 0.25);
 }
 
 TEST_F(ZoomViewTest, DoubleClickedPictureIsBroughtIntoTheViewAsItIsZoomed) {
     // At 12.5 % the far picture is in view already; at 50 % it is not, and
     // the view must come to it in map pixels, not in screen pixels.
     for (const double zoom : {0.125, 0.5, 2.0}) {
-        Form1->ScrollTo(0, 0);
-        Form1->SetZoom(zoom, QPoint(0, 0));
+        ProgramView()->ScrollTo(0, 0);
+        ProgramView()->SetZoom(zoom, QPoint(0, 0));
         const bool shownBefore = View()->rect().contains(PlaceOf(2));
-        Form2->ListBox1DblClick(2);
+        ProgramEditor()->ShowPictureCorner(2);
         EXPECT_TRUE(View()->rect().contains(PlaceOf(2).topLeft())) << zoom;
         if (shownBefore) EXPECT_EQ(QPoint(BarX(), BarY()), QPoint(0, 0)) << zoom;
     }
-    Form1->SetZoom(1.0, QPoint(0, 0));
+    ProgramView()->SetZoom(1.0, QPoint(0, 0));
     EXPECT_EQ(Save(2), "forest|3000|2000");
 }
 
 TEST_F(ZoomViewTest, CtrlWheelZoomsAboutThePointer) {
-    Form1->ScrollTo(400, 30);
+    ProgramView()->ScrollTo(400, 30);
     for (const int notches : {1, 1, -1, -1, -1, -1}) {
         const QPoint at(40, 30);
-        const double z = Form1->Zoom();
+        const double z = ProgramView()->Zoom();
         const double before = double(BarX() + at.x()) / z;
         QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(View(), &wheel);
         const double to = notches > 0 ? z * 2 : z / 2;
-        ASSERT_DOUBLE_EQ(Form1->Zoom(), to);
+        ASSERT_DOUBLE_EQ(ProgramView()->Zoom(), to);
         EXPECT_LE(std::abs(double(BarX() + at.x()) / to - before), 0.5 / to + 1e-9) << to;
     }
     EXPECT_EQ(Save(0), "river|120|40");
 }
 
 TEST_F(ZoomViewTest, HintsAndOutlinesShowAtAZoom) {
-    Form2->CheckBox1->click();
-    Form2->ListBox1->setCurrentRow(2);
-    Form2->Button22->click();  // outline the forest
-    Form1->SetZoom(0.25, {0, 0});
-    Form1->ScrollTo(3000, 2000);  // as far as it goes: the forest is the far corner
+    ProgramEditor()->Controls.NameHints->click();
+    ProgramEditor()->Controls.PictureList->setCurrentRow(2);
+    ProgramEditor()->Controls.Outline->click();  // outline the forest
+    ProgramView()->SetZoom(0.25, {0, 0});
+    ProgramView()->ScrollTo(3000, 2000);  // as far as it goes: the forest is the far corner
     const QRect forest = PlaceOf(2);
     ASSERT_EQ(forest.size(), QSize(10, 10));
     // The reduced pixels come in the background; until then a plain box.
@@ -285,7 +285,7 @@ protected:
         return tile;
     }
     QImage Shot() { return view.viewport()->grab().toImage(); }
-    TForm1 view;
+    MapView view;
 };
 
 QImage Checker(int size, QColor a, QColor b) {

@@ -34,7 +34,7 @@ constexpr ControlPlace Right1{168, 192, 33, 25}, Right10{200, 192, 33, 25}, Righ
 constexpr ControlPlace Down1{136, 216, 33, 25}, Down10{136, 240, 33, 25}, Down100{136, 264, 33, 25},
     Down1000{136, 288, 33, 25};
 constexpr ControlPlace ReloadPicture{176, 160, 121, 25};
-constexpr ControlPlace PictureCutter{8, 224, 121, 25};
+constexpr ControlPlace ShowCutter{8, 224, 121, 25};
 constexpr ControlPlace Outline{8, 256, 97, 25};
 constexpr ControlPlace OutlineAll{104, 256, 25, 25};
 constexpr ControlPlace SaveCoordinates{8, 288, 121, 25};

@@ -76,7 +76,7 @@ TEST_P(AnyFolder, CatalogueMapsAndCutPicturesLiveInTheProgramFolder) {
 
     // The cutter's open-file dialog starts in the program folder: a name
     // relative to it finds the picture.
-    ClickEditor(Editor::PictureCutter);
+    ClickEditor(Editor::ShowCutter);
     const WindowId cutter = desktop_->WaitForWindow(kCutterTitle);
     ASSERT_NE(cutter, 0u) << "the picture cutter did not come up";
     const std::vector<WindowId> known = desktop_->WindowsOf(program_->Pid());

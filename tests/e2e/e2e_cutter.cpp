@@ -51,7 +51,7 @@ TEST_F(CutterFlow, CutPictureSavedIntoImgOpensOnAMap) {
     ASSERT_TRUE(source.convertToFormat(QImage::Format_RGB888).save(sourcePath, "BMP"));
     ASSERT_TRUE(Start());
 
-    ClickEditor(Editor::PictureCutter);
+    ClickEditor(Editor::ShowCutter);
     cutter_ = desktop_->WaitForWindow(kCutterTitle);
     ASSERT_NE(cutter_, 0u) << "the picture cutter did not come up";
     EXPECT_EQ(ClientOf(cutter_), QRect(192, 124, 928, 480));

@@ -275,7 +275,7 @@ TEST_F(OuterSizes, MessageBoxCentredAndCutterPlacedByTheirFrames) {
     ASSERT_TRUE(desktop_->WaitUntilGone(box));
 
     ASSERT_TRUE(WaitForMainWindows());
-    ClickEditor(Editor::PictureCutter);
+    ClickEditor(Editor::ShowCutter);
     const WindowId cutter = desktop_->WaitForWindow(QStringLiteral("Вырезка картинок"));
     ASSERT_NE(cutter, 0u) << "the picture cutter did not come up";
     ASSERT_TRUE(WaitForFrame(cutter));

@@ -194,7 +194,7 @@ TEST_F(UnderAWindowManager, MinimisedBoxAndDialogComeBackAndStayUsable) {
 TEST_F(UnderAWindowManager, CutterButtonBringsBackAMinimisedCutter) {
     folder_->WriteCatalogue({QStringLiteral("Карта мира")});
     ASSERT_TRUE(Start());
-    ClickEditor(Editor::PictureCutter);
+    ClickEditor(Editor::ShowCutter);
     const WindowId cutter = desktop_->WaitForWindow(QStringLiteral("Вырезка картинок"));
     ASSERT_NE(cutter, 0u) << "the picture cutter did not come up";
     ASSERT_TRUE(WaitForFrame(cutter));
@@ -204,7 +204,7 @@ TEST_F(UnderAWindowManager, CutterButtonBringsBackAMinimisedCutter) {
     // The manager shrinks the frame away for a moment after the window went;
     // a click meanwhile is the manager's, and lost for the program.
     ASSERT_TRUE(WaitUntil([&] { return !FrameViewable(cutter); })) << "the cutter's frame stayed";
-    ClickEditor(Editor::PictureCutter);
+    ClickEditor(Editor::ShowCutter);
     EXPECT_TRUE(WaitUntil([&] { return Viewable(cutter); })) << "the cutter stayed minimised";
     EXPECT_EQ(SettledOuter(cutter), QRect(192, 124, 928, 480));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Reduced pictures that say whose they are: written by copies of the store
 // racing on one file, each checked afterwards for being whole and its own.
-#include "app/picture/picturereducer.h"
-#include "app/picture/reducedstore.h"
+#include "picture/picturereducer.h"
+#include "picture/reducedstore.h"
 
 #include <QImage>
 

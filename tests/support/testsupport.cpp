@@ -1,10 +1,12 @@
 #include "support/testsupport.h"
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "windows/mapview/mapview.h"
+#include "windows/editor/mapeditor.h"
+#include "windows/cutter/picturecutter.h"
 #include "platform/executable.h"
 #include "platform/text1251.h"
 
+#include <QApplication>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -38,14 +40,38 @@ std::string HelperProcessPath() {
     return std::string(dir ? dir : ".") + "/test_helper_process";
 }
 
+namespace {
+
+struct ProgramWindows {
+    MapView* View = nullptr;
+    MapEditor* Editor = nullptr;
+    PictureCutter* Cutter = nullptr;
+} windows;
+
+}  // namespace
+
 void StartProgramWindows() {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
+    windows.View = new MapView;
+    windows.Editor = new MapEditor(*windows.View);
+    windows.Cutter = new PictureCutter;
+    windows.Editor->SetCutter(windows.Cutter);
 }
 
 void StopProgramWindows() {
-    delete Form2;
-    delete Form1;
-    Form2 = nullptr;
-    Form1 = nullptr;
+    delete windows.Cutter;
+    delete windows.Editor;
+    delete windows.View;
+    windows = {};
 }
+
+MapView* ProgramView() { return windows.View; }
+MapEditor* ProgramEditor() {
+    if (windows.Editor) return windows.Editor;
+    // Start-up runs while the editor is made, and a test watching its boxes
+    // reaches the editor already.
+    if (!windows.View) return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* editor = qobject_cast<MapEditor*>(window)) return editor;
+    return nullptr;
+}
+PictureCutter* ProgramCutter() { return windows.Cutter; }

@@ -26,10 +26,18 @@ std::string ReadBytes(const std::string& path1251);
 void WriteBytes(const std::string& path1251, const std::string& bytes);
 bool Exists(const std::string& path1251);
 
-// Creates the map view and the editor as the program entry does (the editor's
-// creation runs start-up), and destroys them again.
+class MapView;
+class MapEditor;
+class PictureCutter;
+
+// Creates the map view, the editor and the picture cutter as the program
+// entry does (the editor's creation runs start-up), and destroys them again.
 void StartProgramWindows();
 void StopProgramWindows();
+// The windows StartProgramWindows made; none before it or after StopProgramWindows.
+MapView* ProgramView();
+MapEditor* ProgramEditor();
+PictureCutter* ProgramCutter();
 
 // Path of the helper program the tests start as another process.
 std::string HelperProcessPath();

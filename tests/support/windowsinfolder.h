@@ -3,7 +3,7 @@
 // a temporary program folder, with what the program writes to standard error
 // kept in errors.
 
-#include "app/Unit2.h"
+#include "windows/editor/mapeditor.h"
 #include "platform/guarded.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
@@ -28,7 +28,7 @@ protected:
     // The map names the editor's selector offers.
     static QStringList SelectorItems() {
         QStringList items;
-        for (int i = 0; i < Form2->ComboBox1->count(); ++i) items << Form2->ComboBox1->itemText(i);
+        for (int i = 0; i < ProgramEditor()->Controls.MapSelector->count(); ++i) items << ProgramEditor()->Controls.MapSelector->itemText(i);
         return items;
     }
 

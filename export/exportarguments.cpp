@@ -1,0 +1,139 @@
+#include "export/exportarguments.h"
+
+#include <optional>
+
+namespace {
+
+// A whole number of percent, "50" or "50%", within the limits.
+std::optional<int> PercentOf(std::string text) {
+    if (!text.empty() && text.back() == '%') text.pop_back();
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < kMinPercent || value > kMaxPercent) return std::nullopt;
+    return value;
+}
+
+CommandLine Wrong(std::string error) {
+    CommandLine line;
+    line.What = CommandLine::Kind::Wrong;
+    line.Error = std::move(error);
+    return line;
+}
+
+// Qt's own options (it takes them with one dash or two), and whether each
+// takes a value: "-style fusion" or "-style=fusion".
+std::optional<bool> QtOptionTakesValue(std::string option) {
+    if (option.rfind("--", 0) == 0) option.erase(0, 1);
+    static const char* const withValue[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                            "-qwindowgeometry", "-geometry", "-qwindowtitle", "-title",
+                                            "-qwindowicon", "-icon", "-display", "-style", "-stylesheet",
+                                            "-session", "-name"};
+    static const char* const alone[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    for (const char* known : withValue)
+        if (option == known) return true;
+    for (const char* known : alone)
+        if (option == known) return false;
+    return std::nullopt;
+}
+
+bool IsCommand(const std::string& argument) {
+    return argument == "--export" || argument == "--help" || argument == "-h";
+}
+
+// What opens the windows: Qt's options only.
+CommandLine ReadWindowsOptions(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i], value;
+        bool valued = false;
+        if (const size_t equals = option.find('='); option.rfind("-", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1), option.resize(equals), valued = true;
+        }
+        if (IsCommand(option))
+            return Wrong(option + " пишется первым, до всех других параметров: zemlevid " + option + " …");
+        if (option.empty() || option[0] != '-') {
+            for (size_t j = i + 1; j < arguments.size(); ++j)
+                if (IsCommand(arguments[j]))
+                    return Wrong(arguments[j] + " пишется первым, до всех других параметров: zemlevid " +
+                                 arguments[j] + " …");
+            return Wrong("лишний параметр " + option);
+        }
+        const std::optional<bool> takesValue = QtOptionTakesValue(option);
+        if (!takesValue || (valued && !*takesValue)) return Wrong("неизвестный параметр " + arguments[i]);
+        if (!*takesValue) continue;
+        if (!valued) {
+            if (i + 1 >= arguments.size()) return Wrong("после " + option + " нужно значение");
+            value = arguments[++i];
+        }
+        const std::string bare = option.rfind("--", 0) == 0 ? option.substr(1) : option;
+        if (bare == "-platform") line.Platform = value;
+        if (bare == "-display") line.Display = value;
+    }
+    return line;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    if (arguments.empty()) return line;
+    if (arguments[0] == "--help" || arguments[0] == "-h") {
+        line.What = CommandLine::Kind::Help;
+        return line;
+    }
+    if (arguments[0] != "--export") return ReadWindowsOptions(arguments);
+    line.What = CommandLine::Kind::Export;
+    std::vector<std::string> names;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string> zoom;
+        if (argument == "--zoom") {
+            if (i + 1 >= arguments.size()) return Wrong("после --zoom нужен масштаб в процентах");
+            zoom = arguments[++i];
+        } else if (argument.rfind("--zoom=", 0) == 0) {
+            zoom = argument.substr(7);
+        } else if (argument.rfind("--", 0) == 0) {
+            return Wrong("неизвестный параметр " + argument);
+        } else {
+            names.push_back(argument);
+        }
+        if (zoom) {
+            const std::optional<int> percent = PercentOf(*zoom);
+            if (!percent)
+                return Wrong("масштаб «" + *zoom + "» не подходит: нужно целое число процентов от " +
+                             std::to_string(kMinPercent) + " до " + std::to_string(kMaxPercent));
+            line.Export.Percent = *percent;
+        }
+    }
+    if (names.size() < 2) return Wrong("нужны карта и файл картинки");
+    if (names.size() > 2) return Wrong("лишний параметр " + names[2]);
+    line.Export.Map = names[0];
+    line.Export.Output = names[1];
+    if (line.Export.Map.empty()) return Wrong("имя карты пусто");
+    return line;
+}
+
+std::string UsageText() {
+    return "Использование:\n"
+           "  zemlevid                      открыть программу\n"
+           "  zemlevid --export КАРТА ФАЙЛ [--zoom ПРОЦЕНТ]\n"
+           "                                сохранить собранную карту одной картинкой,\n"
+           "                                не открывая окон\n"
+           "  zemlevid --help (или -h)      эта справка\n"
+           "\n"
+           "КАРТА   имя карты из папки программы, как в «Перейти (открыть)» (регистр\n"
+           "        букв не важен), или путь к файлу карты (с «/» в нём)\n"
+           "ФАЙЛ    картинка .png (где нет картинок карты, прозрачно) или .bmp (там\n"
+           "        бело); файл появляется, только когда записан целиком\n"
+           "ПРОЦЕНТ масштаб, целое число от 1 до 10000, по умолчанию 100: меньше 100\n"
+           "        уменьшает плавно (усреднением), больше увеличивает без\n"
+           "        сглаживания (по ближайшей точке)\n"
+           "\n"
+           "Код выхода: 0 — нарисованы все картинки карты; 1 — часть картинок не\n"
+           "прочитана (каждая названа, их места пусты, файл записан); 2 — файл не\n"
+           "записан (нет такой карты, неверные параметры, ошибка записи).\n";
+}

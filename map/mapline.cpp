@@ -1,0 +1,29 @@
+#include "map/mapline.h"
+
+#include "picture/wrap32.h"
+#include "lib/textfields.h"
+
+namespace {
+
+constexpr char kSeparator = '|';
+
+int NumberField(const std::string& line, uint8_t field) {
+    return Wrap32(ParseNumber(ExtractField(line, field, kSeparator)));
+}
+
+}  // namespace
+
+std::string MapLineName(const std::string& line) { return ExtractField(line, 1, kSeparator); }
+
+int MapLineLeft(const std::string& line) { return NumberField(line, 2); }
+
+int MapLineTop(const std::string& line) { return NumberField(line, 3); }
+
+QPoint MapLinePosition(const std::string& line) {
+    const int left = MapLineLeft(line);
+    return {left, MapLineTop(line)};
+}
+
+std::string MakeMapLine(const std::string& name, QPoint position) {
+    return name + kSeparator + std::to_string(position.x()) + kSeparator + std::to_string(position.y());
+}

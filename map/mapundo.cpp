@@ -1,0 +1,70 @@
+#include "map/mapundo.h"
+
+#include "picture/wrap32.h"
+
+#include <utility>
+
+namespace {
+
+// Positions wrap at 32 bits, so the way back does too.
+QPoint Back(QPoint by) { return {Sub32(0, by.x()), Sub32(0, by.y())}; }
+
+void Apply(const MapStep& step, bool forward, MapEditTarget& target) {
+    if (const auto* move = std::get_if<MoveStep>(&step)) {
+        const QPoint by = forward ? move->By : Back(move->By);
+        if (move->Field)
+            target.ShiftField(by);
+        else
+            target.ShiftPicture(move->Row, by);
+        return;
+    }
+    const auto& row = std::get<RowStep>(step);
+    if (row.Added == forward)
+        target.PutRowBack(row);
+    else
+        target.TakeRowOut(row);
+}
+
+}  // namespace
+
+void MapUndo::RecordMove(const MoveStep& step, int runKey) {
+    if (step.By.isNull()) return;
+    redo_.clear();
+    if (runKey >= 0 && runKey == runKey_ && !undo_.empty()) {
+        if (auto* last = std::get_if<MoveStep>(&undo_.back());
+            last && last->Field == step.Field && last->Row == step.Row) {
+            last->By = QPoint(Add32(last->By.x(), step.By.x()), Add32(last->By.y(), step.By.y()));
+            return;
+        }
+    }
+    undo_.emplace_back(step);
+    runKey_ = runKey;
+}
+
+void MapUndo::RecordRow(const RowStep& step) {
+    redo_.clear();
+    undo_.emplace_back(step);
+    runKey_ = -1;
+}
+
+void MapUndo::Clear() {
+    undo_.clear();
+    redo_.clear();
+    runKey_ = -1;
+    ++generation_;
+}
+
+bool MapUndo::Undo(MapEditTarget& target) { return Move(undo_, redo_, false, target); }
+
+bool MapUndo::Redo(MapEditTarget& target) { return Move(redo_, undo_, true, target); }
+
+bool MapUndo::Move(std::vector<MapStep>& from, std::vector<MapStep>& to, bool forward, MapEditTarget& target) {
+    if (from.empty()) return false;
+    runKey_ = -1;
+    MapStep step = std::move(from.back());
+    from.pop_back();
+    const unsigned generation = generation_;
+    Apply(step, forward, target);
+    if (generation == generation_) to.push_back(std::move(step));
+    return true;
+}

@@ -1,0 +1,211 @@
+#include "picture/reducedpictures.h"
+
+#include "picture/cachefolder.h"
+#include "picture/reducedwork.h"
+#include "platform/text1251.h"
+
+#include <QTimer>
+
+namespace {
+
+// Levels are asked as bits of a word: enough for any picture a file can
+// hold (2^31 pixels a side halve to 1 in 31 steps).
+constexpr int kDeepestLevel = 62;
+// How often the file of a path asked for is looked at again.
+constexpr auto kLookAgain = std::chrono::seconds(5);
+constexpr uint64_t kLookBit = 1;
+
+}  // namespace
+
+ReducedPictures::ReducedPictures(std::string cacheFolder, QObject* parent)
+    : QObject(parent), receiver_(std::make_unique<QObject>()) {
+    const std::string folder = cacheFolder.empty() ? DefaultCacheFolder() : ToUtf8(cacheFolder);
+    work_ = std::make_shared<ReducedWork>(folder, receiver_.get(), [this] { Deliver(); });
+    periodTimer_ = new QTimer(receiver_.get());
+    connect(periodTimer_, &QTimer::timeout, receiver_.get(), [this] { LookAgain(); });
+    periodTimer_->start(kLookAgain);
+}
+
+ReducedPictures::~ReducedPictures() {
+    work_->Stop();
+    // Deliveries still queued go with the receiver.
+    receiver_.reset();
+}
+
+ReducedPictures::PathKey ReducedPictures::Key(const std::string& filePath) {
+    const auto [at, added] = keys_.try_emplace(filePath, PathKey(paths_.size()));
+    if (added) {
+        PathState state;
+        state.Path = filePath;
+        paths_.push_back(std::move(state));
+    }
+    return at->second;
+}
+
+QImage ReducedPictures::Get(const std::string& filePath, int level) { return Get(Key(filePath), level); }
+
+QImage ReducedPictures::Get(PathKey key, int level) {
+    if (level < 1 || key >= paths_.size()) return {};
+    level = std::min(level, kDeepestLevel);
+    PathState& state = paths_[key];
+    if (state.Known) {
+        ReducedMemory::Entry* entry = state.Shown;
+        if (!entry || state.ShownLevel != level || state.ShownRemovals != memory_.Removals()) {
+            entry = memory_.Find(state.Identity, level);
+            state.Shown = entry, state.ShownLevel = level, state.ShownRemovals = memory_.Removals();
+        }
+        if (entry) {
+            memory_.Use(entry);
+            state.ShownIn = lastShownIn_ = period_;
+            // Shown as it is now; changed, it comes again.
+            if (state.Checked != period_ && !(state.Asked & kLookBit)) {
+                state.Asked |= kLookBit;
+                Batch(Ask{key, 0, false, {}});
+            }
+            if (!(state.NearAsked & (uint64_t(1) << level))) {
+                // Asked once the paint is done: this runs for every tile of it.
+                state.NearAsked |= uint64_t(1) << level;
+                if (nearQueue_.empty())
+                    QMetaObject::invokeMethod(receiver_.get(), [this] { AskNeighbours(); }, Qt::QueuedConnection);
+                nearQueue_.emplace_back(key, level);
+            }
+            return entry->Picture;
+        }
+    }
+    const uint64_t bit = uint64_t(1) << level;
+    if (state.Unreadable || (state.Asked & bit)) return {};
+    state.Asked |= bit;
+    Batch(Ask{key, level, state.Known, state.Identity});
+    return {};
+}
+
+void ReducedPictures::LookAgain() {
+    ++period_;
+    if (lastShownIn_ == 0) return;  // nothing shown yet
+    // What the view showed last is looked at though nothing paints: a file
+    // rewritten is then seen within a period, not at the next paint.
+    for (PathKey key = 0; key < paths_.size(); ++key) {
+        PathState& state = paths_[key];
+        if (!state.Known || state.ShownIn != lastShownIn_ || (state.Asked & kLookBit)) continue;
+        state.Asked |= kLookBit;
+        Batch(Ask{key, 0, false, {}});
+    }
+}
+
+void ReducedPictures::Renew(const std::string& filePath) {
+    const auto found = keys_.find(filePath);
+    if (found == keys_.end()) return;
+    PathState& state = paths_[found->second];
+    if (state.Known) {
+        memory_.Forget(state.Identity);
+        work_->Forget(state.Identity);
+        neighboursAsked_.erase(state.Identity);
+    }
+    // Looked at and read again when next asked.
+    state.Known = state.Unreadable = false;
+    state.Asked = state.NearAsked = 0;
+    state.Shown = nullptr;
+    emit Arrived();
+}
+
+void ReducedPictures::AskNeighbours() {
+    for (const auto& [key, level] : std::exchange(nearQueue_, {})) {
+        const PathState& state = paths_[key];
+        if (!state.Known) continue;
+        uint64_t& asked = neighboursAsked_[state.Identity];
+        for (const int near : {level - 1, level + 1}) {
+            if (near < 1 || near > kDeepestLevel) continue;
+            const uint64_t nearBit = uint64_t(1) << near;
+            if ((asked & nearBit) || memory_.Find(state.Identity, near)) continue;
+            asked |= nearBit;
+            Batch(Ask{key, near, true, state.Identity});
+        }
+    }
+}
+
+void ReducedPictures::Batch(Ask ask) {
+    if (batch_.empty()) QMetaObject::invokeMethod(receiver_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+    batch_.push_back(std::move(ask));
+}
+
+void ReducedPictures::Flush() {
+    std::vector<ReducedAsk> asks;
+    asks.reserve(batch_.size());
+    for (const Ask& ask : batch_)
+        asks.push_back(ReducedAsk{paths_[ask.Key].Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
+                                  ask.Identity, ask.Key});
+    batch_.clear();
+    work_->Ask(std::move(asks));
+}
+
+void ReducedPictures::CancelPending() {
+    batch_.clear();
+    for (PathState& state : paths_) state.Asked = state.NearAsked = 0;
+    neighboursAsked_.clear();
+    nearQueue_.clear();
+    work_->Cancel();
+}
+
+void ReducedPictures::SetMemoryBound(int64_t bytes) { memory_.SetBound(bytes); }
+
+void ReducedPictures::SetLookAgain(std::chrono::milliseconds every) { periodTimer_->start(every); }
+
+void ReducedPictures::SetInFlightBound(int64_t bytes) { work_->SetInFlightBound(bytes); }
+
+int64_t ReducedPictures::PeakInFlightBytes() const { return work_->PeakInFlightBytes(); }
+
+int64_t ReducedPictures::FilesDecoded() const { return work_->FilesDecoded(); }
+
+int64_t ReducedPictures::LevelsFromStore() const { return work_->LevelsFromStore(); }
+
+void ReducedPictures::Deliver() {
+    // While pictures keep coming, the view is told at most every few
+    // frames: with a whole map in view each repaint asks for every picture.
+    constexpr auto kGap = std::chrono::milliseconds(30);
+    const auto now = std::chrono::steady_clock::now();
+    if (!deliveryDelayed_ && now - lastDelivery_ < kGap) {
+        deliveryDelayed_ = true;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastDelivery_ + kGap - now);
+        QTimer::singleShot(wait, receiver_.get(), [this] { Deliver(); });
+        return;
+    }
+    deliveryDelayed_ = false;
+    lastDelivery_ = now;
+    ReducedDone done = work_->TakeDone();
+    bool changed = false;
+    for (const auto& [key, identity] : done.Identified) {
+        PathState& state = paths_[key];
+        state.Checked = period_;
+        state.Asked &= ~kLookBit;
+        if (state.Known && state.Identity == identity) continue;
+        // A file changed since it was shown: the view asks again.
+        changed |= state.Known;
+        state.Identity = identity;
+        state.Known = true;
+        state.Shown = nullptr;
+        pathsOf_[identity].push_back(key);
+    }
+    // Levels only fetched beside the shown ones are no news for the view.
+    bool wanted = false;
+    for (ReducedDone::Answer& answer : done.Answers) {
+        const uint64_t bit = uint64_t(1) << answer.Level;
+        bool asked = false;
+        if (const auto paths = pathsOf_.find(answer.Identity); paths != pathsOf_.end())
+            for (const PathKey key : paths->second)
+                if (PathState& state = paths_[key]; state.Identity == answer.Identity) {
+                    asked |= (state.Asked & bit) != 0;
+                    state.Asked &= ~bit;
+                }
+        memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture), !asked);
+        wanted |= asked;
+    }
+    for (const PathKey key : done.Failed) {
+        PathState& state = paths_[key];
+        state.Asked = 0;
+        state.Unreadable = true;
+        state.Known = false;  // what memory holds of it is not the file any more
+        state.Shown = nullptr;
+    }
+    for (const PathKey key : done.Failed) emit Unreadable(paths_[key].Path);
+    if (changed || wanted || !done.Failed.empty()) emit Arrived();
+}
