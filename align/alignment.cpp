@@ -52,6 +52,7 @@ int Weight(AlignReason reason) {
         case AlignReason::Unreadable: return 6;
         case AlignReason::Ambiguous: return 5;
         case AlignReason::Disagree: return 4;
+        case AlignReason::TooFar: return 4;
         case AlignReason::Weak: return 3;
         case AlignReason::Flat: return 2;
         case AlignReason::NeighbourUnreadable: return 1;
@@ -224,6 +225,10 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
         AlignedPiece piece = Stays(pieces[i], AlignReason::NoNeighbour);
         if (!Sized(footprints[i])) {
             piece.Reason = AlignReason::Unreadable;
+        } else if (std::llabs(solved.At[i].X - pieces[i].X) > radius || std::llabs(solved.At[i].Y - pieces[i].Y) > radius) {
+            // No piece is looked for farther than the radius: a solution that
+            // takes one farther went by a link that is wrong somewhere.
+            piece.Reason = AlignReason::TooFar;
         } else if (kept[i] > 0 || int(i) == held) {
             piece.X = Clamped(solved.At[i].X), piece.Y = Clamped(solved.At[i].Y);
             piece.Moved = piece.X != pieces[i].X || piece.Y != pieces[i].Y;
@@ -258,6 +263,7 @@ std::string DescribeReason(AlignReason reason) {
         case AlignReason::Ambiguous: return "повторяющийся узор: другое место подходит почти так же";
         case AlignReason::Weak: return "нигде поблизости края не совпадают достаточно";
         case AlignReason::Disagree: return "соседи указывают на разные места";
+        case AlignReason::TooFar: return "соседи сдвинули бы её дальше радиуса поиска";
         case AlignReason::Cancelled: return "подгонка прервана";
     }
     return {};

@@ -50,6 +50,7 @@ enum class AlignReason {
     Ambiguous,  // a repeated pattern: another place agrees nearly as well
     Weak,  // nowhere within reach do the pixels agree enough
     Disagree,  // its neighbours put it in different places
+    TooFar,  // its neighbours would take it farther than the radius
     Cancelled,  // the run was stopped
 };
 
