@@ -229,13 +229,16 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
             // No piece is looked for farther than the radius: a solution that
             // takes one farther went by a link that is wrong somewhere.
             piece.Reason = AlignReason::TooFar;
-        } else if (kept[i] > 0 || int(i) == held) {
+        } else if (int(i) == held || (kept[i] > 0 && solved.HeldBy[i] == held)) {
             piece.X = Clamped(solved.At[i].X), piece.Y = Clamped(solved.At[i].Y);
             piece.Moved = piece.X != pieces[i].X || piece.Y != pieces[i].Y;
             piece.Confidence = kept[i] > 0 ? confidence[i] / kept[i] : 0;
-            piece.Reason = int(i) == held ? AlignReason::Held
-                           : solved.HeldBy[i] == held ? AlignReason::Aligned
-                                                       : AlignReason::AlignedApart;
+            piece.Reason = int(i) == held ? AlignReason::Held : AlignReason::Aligned;
+        } else if (kept[i] > 0) {
+            // A group linked among itself but not to the held piece would
+            // carry one dropped piece's error to all: it stays, to be put
+            // near its place and aligned again.
+            piece.Reason = AlignReason::Unlinked;
         } else {
             if (dropped[i] > 0) piece.Reason = AlignReason::Disagree;
             for (size_t k : pairsOf[i]) {
@@ -255,7 +258,7 @@ std::string DescribeReason(AlignReason reason) {
     switch (reason) {
         case AlignReason::Aligned: return "подогнана к соседям";
         case AlignReason::Held: return "закреплена на месте";
-        case AlignReason::AlignedApart: return "подогнана к своей группе, но её группа не связана с закреплённой картинкой";
+        case AlignReason::Unlinked: return "совпадает с соседями, но ни одна цепочка соседей не ведёт к закреплённой картинке";
         case AlignReason::NoNeighbour: return "рядом нет соседей, к которым её можно подогнать";
         case AlignReason::Unreadable: return "её файл не читается";
         case AlignReason::NeighbourUnreadable: return "файл соседней картинки не читается";

@@ -42,7 +42,7 @@ constexpr int kMostRadius = 1024;
 enum class AlignReason {
     Aligned,  // it agrees with its neighbours here (moved, or already there)
     Held,  // held where it is: the fixed piece
-    AlignedApart,  // aligned with a group that has no sure link to the held piece
+    Unlinked,  // agrees with some neighbours, but none links it to the held piece
     NoNeighbour,  // no picture within reach to align it to
     Unreadable,  // its own file cannot be read
     NeighbourUnreadable,  // the only neighbours within reach cannot be read

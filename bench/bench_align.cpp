@@ -4,8 +4,8 @@
 // 512² and 1024², overlapping by 3-10 % or edge to edge, each rescanned
 // (brightness changed by up to ±5 %, grain and row streaks as a scanner
 // adds) and written as a map holds them (img/<name>.bmp, 24-bit); every
-// piece but the first dropped up to ±40 px off its place, then the whole
-// map aligned with the first held. Told side by side:
+// piece but the middle one dropped up to ±40 px off its place, then the
+// whole map aligned with that one held. Told side by side:
 //   accuracy  pieces exactly at their true place, and any left farther
 //             from it than they were dropped;
 //   presses   the step-button presses (1, 10, 100, 1000) a person needs
@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -39,6 +40,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// User and system time of all the process's threads.
+double CpuSeconds() {
+    rusage used {};
+    getrusage(RUSAGE_SELF, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+}
 
 struct Source {
     const char* Name;
@@ -83,6 +91,7 @@ QImage Scanned(const QImage& source, int64_t x0, int64_t y0, int side, std::mt19
 struct Map {
     std::vector<AlignPiece> Pieces;
     std::vector<QPoint> Home;
+    int Held = 0;  // the piece left at its place and held there
 };
 
 // columns x rows pieces of side, step apart, written under folder/img.
@@ -92,6 +101,9 @@ Map MakeMap(const QImage& source, const std::string& folder, int side, int step,
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> drop(-40, 40);
     Map map;
+    // The piece in the middle stays at its place, as a person starts from
+    // one piece put where it belongs.
+    map.Held = rows / 2 * columns + columns / 2;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const QPoint home(c * step, r * step);
@@ -100,7 +112,7 @@ Map MakeMap(const QImage& source, const std::string& folder, int side, int step,
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 std::exit(1);
             }
-            const QPoint at = map.Pieces.empty() ? home : home + QPoint(drop(random), drop(random));
+            const QPoint at = int(map.Pieces.size()) == map.Held ? home : home + QPoint(drop(random), drop(random));
             map.Pieces.push_back({path, at.x(), at.y()});
             map.Home.push_back(home);
         }
@@ -121,11 +133,12 @@ struct Score {
 Score Align(const Map& map) {
     Score score;
     AlignOptions options;
-    options.Fixed = 0;
+    options.Fixed = map.Held;
     const auto start = Clock::now();
     const AlignResult result = AlignMap(map.Pieces, options);
     score.Seconds = Seconds(start);
-    for (size_t i = 1; i < map.Pieces.size(); ++i) {
+    for (size_t i = 0; i < map.Pieces.size(); ++i) {
+        if (int(i) == map.Held) continue;
         const AlignPiece& dropped = map.Pieces[i];
         const AlignedPiece& aligned = result.Pieces[i];
         const QPoint home = map.Home[i];
@@ -236,11 +249,13 @@ void Thousand(const std::string& folder) {
     source = QImage();  // not the alignment's memory
     const double beforeMb = double(benchmaps::OwnStatusKb("VmRSS:")) / 1024.0;
     benchmaps::ResetOwnPeak();
+    const double cpuBefore = CpuSeconds();
     const Score score = Align(map);
+    const double cpu = CpuSeconds() - cpuBefore;
     const double peakMb = double(benchmaps::OwnStatusKb("VmHWM:")) / 1024.0;
-    std::printf("1,000 pieces of 512²: %.1f s, the process's peak memory %.0f MB (%.0f MB before the run); "
-                "%d of %d exactly home, %d worse, %d presses by hand\n",
-                score.Seconds, peakMb, beforeMb, score.Exact, score.Pieces, score.Worse, score.Presses);
+    std::printf("1,000 pieces of 512²: %.1f s (%.1f s of processor time), the process's peak memory %.0f MB "
+                "(%.0f MB before the run); %d of %d exactly home, %d worse, %d presses by hand\n",
+                score.Seconds, cpu, peakMb, beforeMb, score.Exact, score.Pieces, score.Worse, score.Presses);
     QDir(QString::fromStdString(mapFolder)).removeRecursively();
 }
 

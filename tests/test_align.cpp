@@ -265,7 +265,7 @@ TEST(AlignWholeMap, PiecesWithoutASureLinkStayAndAreListed) {
     }
 }
 
-TEST(AlignWholeMap, AGroupApartIsAlignedWithinItselfAndSaysSo) {
+TEST(AlignWholeMap, AGroupWithoutALinkToTheHeldPieceStays) {
     const QImage sheet = Sheet(480, 480, 12);
     Pieces pieces;
     QImage flat(160, 160, QImage::Format_RGB32);
@@ -275,10 +275,11 @@ TEST(AlignWholeMap, AGroupApartIsAlignedWithinItselfAndSaysSo) {
                                       pieces.Add(sheet, {140, 0, 160, 160}, 400 + 140 + 8, 5)};
     const AlignResult result = AlignMap(map, AlignOptions{});
     EXPECT_EQ(result.Pieces[0].Reason, AlignReason::Held);
-    EXPECT_EQ(result.Pieces[1].Reason, AlignReason::AlignedApart);
-    EXPECT_FALSE(result.Pieces[1].Moved);
-    EXPECT_EQ(result.Pieces[2].Reason, AlignReason::AlignedApart);
-    EXPECT_EQ(QPoint(result.Pieces[2].X, result.Pieces[2].Y), QPoint(540, 0));
+    for (size_t i : {1, 2}) {
+        EXPECT_EQ(result.Pieces[i].Reason, AlignReason::Unlinked);
+        EXPECT_FALSE(result.Pieces[i].Moved);
+        EXPECT_EQ(QPoint(result.Pieces[i].X, result.Pieces[i].Y), QPoint(map[i].X, map[i].Y));
+    }
 }
 
 TEST(AlignWholeMap, ACancelledRunMovesNothing) {
