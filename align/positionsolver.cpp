@@ -166,9 +166,22 @@ SolvedPositions SolvePositions(const std::vector<Offset>& current, int held, con
             solved.Kept = active;
             return solved;
         }
-        // One wrong link pulls its neighbours off too, by less: drop only
-        // those near the worst.
+        // One wrong link pulls the links around it off too, by less: of the
+        // suspects, drop the worst, and none within a link of the pieces of
+        // one dropped in this round (they are judged again once it is gone).
+        std::vector<size_t> suspects;
         for (size_t k = 0; k < links.size(); ++k)
-            if (active[k] && off[k] > kLinkTolerance && off[k] >= 0.5 * worst) active[k] = false;
+            if (active[k] && off[k] > kLinkTolerance) suspects.push_back(k);
+        std::sort(suspects.begin(), suspects.end(), [&](size_t p, size_t q) { return off[p] > off[q]; });
+        std::vector<bool> touched(n, false);
+        for (size_t k : suspects) {
+            const Link& l = links[k];
+            if (touched[size_t(l.A)] || touched[size_t(l.B)]) continue;
+            active[k] = false;
+            for (int end : {l.A, l.B}) {
+                touched[size_t(end)] = true;
+                for (const Neighbour& nb : around[size_t(end)]) touched[size_t(nb.Other)] = true;
+            }
+        }
     }
 }

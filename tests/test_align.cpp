@@ -3,6 +3,8 @@
 // instead of a jump to a wrong place.
 
 #include "align/alignment.h"
+#include "align/neighbourpairs.h"
+#include "align/positionsolver.h"
 #include "align/picturegrey.h"
 #include "app/picture/bmpfilewriter.h"
 #include "bmpclaims.h"
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -394,6 +397,51 @@ TEST(ReadGreyArea, ARunLengthPictureIsDecodedWhole) {
     GreyImage grey;
     ASSERT_TRUE(ReadGreyArea(path, {10, 10, 20, 12}, grey));
     for (float v : grey.Pixels) EXPECT_NEAR(v, 0.587 * 0x80, 0.01);
+}
+
+TEST(NeighbourPairs, FindsExactlyThePairsWithinReachWhereverThePiecesLie) {
+    // Pieces on both sides of the origin, of mixed sizes, one far larger
+    // than the rest, one empty: each pair found once, none missed.
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> at(-3000, 3000), side(50, 400);
+    std::vector<Box> boxes;
+    for (int i = 0; i < 300; ++i) boxes.push_back(Box::At({at(random), at(random)}, side(random), side(random)));
+    boxes.push_back(Box::At({-2000, -2500}, 4000, 300));
+    boxes.push_back(Box{});
+    for (int64_t reach : {0, 16, 33}) {
+        std::vector<std::pair<int, int>> found = NeighbourPairs(boxes, reach);
+        std::sort(found.begin(), found.end());
+        std::vector<std::pair<int, int>> want;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (!boxes[i].Empty() && !boxes[j].Empty() && !boxes[i].Grown(reach).Meet(boxes[j].Grown(reach)).Empty())
+                    want.emplace_back(int(i), int(j));
+        EXPECT_EQ(found, want) << "reach " << reach;
+    }
+}
+
+TEST(SolvePositions, AWrongLinkAmongManyIsDroppedAndTheRestHold) {
+    // A 4 x 4 grid, 100 apart, every piece off by a few pixels; the links
+    // measure the true offsets, one of them 9 pixels wrong.
+    std::vector<Offset> now, home;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            home.push_back({100 * c, 100 * r});
+            now.push_back({100 * c + (r * 7 + c * 3) % 11 - 5, 100 * r + (r * 5 + c * 2) % 9 - 4});
+        }
+    now[5] = home[5];  // the held piece lies at its place
+    std::vector<Link> links;
+    for (int i = 0; i < 16; ++i) {
+        if (i % 4 < 3) links.push_back({i, i + 1, {100, 0}, 0.9});
+        if (i < 12) links.push_back({i, i + 4, {0, 100}, 0.8});
+    }
+    const size_t wrong = 7;
+    links[wrong].Shift.X += 9;
+    links[wrong].Weight = 0.95;  // as sure as any
+    const SolvedPositions solved = SolvePositions(now, 5, links);
+    EXPECT_EQ(solved.At, home);
+    for (size_t k = 0; k < links.size(); ++k) EXPECT_EQ(solved.Kept[k], k != wrong) << "link " << k;
+    for (int held : solved.HeldBy) EXPECT_EQ(held, 5);
 }
 
 }  // namespace
