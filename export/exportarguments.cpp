@@ -41,7 +41,7 @@ std::optional<bool> QtOptionTakesValue(std::string option) {
 }
 
 bool IsCommand(const std::string& argument) {
-    return argument == "--export" || argument == "--help" || argument == "-h";
+    return argument == "--export" || argument == "--align" || argument == "--help" || argument == "-h";
 }
 
 // What opens the windows: Qt's options only.
@@ -85,6 +85,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         line.What = CommandLine::Kind::Help;
         return line;
     }
+    if (arguments[0] == "--align") {
+        line.What = CommandLine::Kind::Align;
+        const std::vector<std::string> words(arguments.begin() + 1, arguments.end());
+        if (std::optional<std::string> error = ReadAlignArguments(words, line.Align)) return Wrong(std::move(*error));
+        return line;
+    }
     if (arguments[0] != "--export") return ReadWindowsOptions(arguments);
     line.What = CommandLine::Kind::Export;
     std::vector<std::string> names;
@@ -123,6 +129,10 @@ std::string UsageText() {
            "  zemlevid --export КАРТА ФАЙЛ [--zoom ПРОЦЕНТ]\n"
            "                                сохранить собранную карту одной картинкой,\n"
            "                                не открывая окон\n"
+           "  zemlevid --align КАРТА [--fixed КАРТИНКА] [--radius ТОЧКИ] [--dry-run]\n"
+           "                                подогнать картинки карты друг к другу по\n"
+           "                                тому, как сходятся их края, и записать\n"
+           "                                их места в карту, не открывая окон\n"
            "  zemlevid --help (или -h)      эта справка\n"
            "\n"
            "КАРТА   имя карты из папки программы, как в «Перейти (открыть)» (регистр\n"
@@ -132,8 +142,18 @@ std::string UsageText() {
            "ПРОЦЕНТ масштаб, целое число от 1 до 10000, по умолчанию 100: меньше 100\n"
            "        уменьшает плавно (усреднением), больше увеличивает без\n"
            "        сглаживания (по ближайшей точке)\n"
+           "КАРТИНКА картинка, которая остаётся на месте (имя из строки карты,\n"
+           "        регистр букв не важен); по умолчанию картинка первой строки\n"
+           "ТОЧКИ   как далеко от нынешнего места искать картинке её место, целое\n"
+           "        число от 1 до 1024, по умолчанию 64\n"
+           "--dry-run  только показать, какие картинки сдвинулись бы; карта не\n"
+           "        записывается\n"
            "\n"
-           "Код выхода: 0 — нарисованы все картинки карты; 1 — часть картинок не\n"
-           "прочитана (каждая названа, их места пусты, файл записан); 2 — файл не\n"
-           "записан (нет такой карты, неверные параметры, ошибка записи).\n";
+           "Код выхода --export: 0 — нарисованы все картинки карты; 1 — часть\n"
+           "картинок не прочитана (каждая названа, их места пусты, файл записан);\n"
+           "2 — файл не записан (нет такой карты, неверные параметры, ошибка записи).\n"
+           "Код выхода --align: 0 — каждая картинка нашла своё место; 1 — часть\n"
+           "картинок осталась, где была (каждая названа, с причиной); 2 — карта не\n"
+           "записана (нет такой карты, она только для чтения или изменена другой\n"
+           "копией программы, неверные параметры, ошибка записи).\n";
 }

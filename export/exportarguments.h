@@ -2,10 +2,13 @@
 // The command line. Without arguments (or with only what Qt takes for
 // itself, such as -platform or -style) the program opens its windows;
 // "--help" (or "-h") prints the usage; "--export MAP OUTPUT [--zoom
-// PERCENT]" writes the assembled map as one picture and opens no window.
-// Anything else is wrong and opens nothing: an unknown option, a word, or
-// --export after anything (a script would wait for an export that a window
-// took instead).
+// PERCENT]" writes the assembled map as one picture and opens no window;
+// "--align MAP …" aligns the map's pictures to each other, also without
+// one. Anything else is wrong and opens nothing: an unknown option, a word,
+// or --export or --align after anything (a script would wait for a command
+// that a window took instead).
+
+#include "export/alignarguments.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +20,9 @@ struct ExportRequest {
 };
 
 struct CommandLine {
-    enum class Kind { Windows, Help, Export, Wrong } What = Kind::Windows;
+    enum class Kind { Windows, Help, Export, Align, Wrong } What = Kind::Windows;
     ExportRequest Export;
+    AlignRequest Align;
     std::string Error;  // for Wrong: what is wrong, in Russian (UTF-8)
     // For Windows: the platform and the display asked for on the command line
     // (Qt's -platform and -display), empty when not given.

@@ -1,5 +1,6 @@
 #include "export/exportcommand.h"
 
+#include "export/aligncommand.h"
 #include "export/bandpipeline.h"
 #include "export/exportfile.h"
 #include "export/exportmap.h"
@@ -236,13 +237,15 @@ std::optional<int> RunCommandLineWithoutWindows(int argc, char** argv) {
     case CommandLine::Kind::Windows:
         if (DisplayAvailable(line.Platform, line.Display)) return std::nullopt;
         std::cerr << "zemlevid: окнам программы нужен экран (X11 или Wayland), а его нет: DISPLAY не задан или "
-                     "экран не отвечает; выгрузке карты (zemlevid --export) экран не нужен\n"
+                     "экран не отвечает; выгрузке и подгонке карты (zemlevid --export, --align) экран "
+                     "не нужен\n"
                   << std::flush;
         return kExportFailed;
     case CommandLine::Kind::Help: std::cout << UsageText() << std::flush; return kExportDone;
     case CommandLine::Kind::Wrong:
         std::cerr << "zemlevid: " << line.Error << "\n\n" << UsageText() << std::flush;
         return kExportFailed;
+    case CommandLine::Kind::Align: return RunAlign(line.Align, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     case CommandLine::Kind::Export: break;
     }
     return RunExport(line.Export, std::cerr, isatty(STDERR_FILENO) == 1);

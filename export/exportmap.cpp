@@ -36,7 +36,7 @@ MapToExport ReadMapToExport(const std::string& typedUtf8) {
         const std::optional<std::string> path = TypedPath1251(typedUtf8);
         if (!path) return map;
         map.Path = *path;
-        LoadTextList(map.Lines, map.Path, map.How);
+        LoadTextList(map.Lines, map.Path, map.How, map.Stamp);
         return map;
     }
     // Taken now: the look-ups below move the current folder.
@@ -44,12 +44,12 @@ MapToExport ReadMapToExport(const std::string& typedUtf8) {
     // A name 1251 cannot hold names no map.
     if (Holds1251(typedUtf8)) {
         map.Path = ProgramFolder() + kPathSeparator + FromUtf8(typedUtf8) + ".txt";
-        LoadTextList(map.Lines, map.Path, map.How);
+        LoadTextList(map.Lines, map.Path, map.How, map.Stamp);
     }
     if (map.How == TextListRead::Missing && here) {
         MapToExport local;
         local.Path = *here;
-        LoadTextList(local.Lines, local.Path, local.How);
+        LoadTextList(local.Lines, local.Path, local.How, local.Stamp);
         if (local.How != TextListRead::Missing) return local;
     }
     if (map.Path.empty()) map.Path = ProgramFolder() + kPathSeparator + FromUtf8(typedUtf8) + ".txt";

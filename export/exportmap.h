@@ -15,6 +15,7 @@ struct MapToExport {
     std::string Path;  // 1251: the file read, or the one looked for
     TextList Lines;
     TextListRead How = TextListRead::Missing;
+    TextFileStamp Stamp;  // of the bytes read, for a save that must not write over another's
 };
 
 MapToExport ReadMapToExport(const std::string& typedUtf8);

@@ -1,0 +1,273 @@
+#include "align/alignment.h"
+
+#include "align/neighbourpairs.h"
+#include "align/pairmeasure.h"
+#include "align/parallelwork.h"
+#include "align/picturegrey.h"
+#include "align/positionsolver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+int ThreadsFor(const AlignOptions& options) {
+    if (options.Threads > 0) return options.Threads;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int Radius(const AlignOptions& options) { return std::clamp(options.Radius, kLeastRadius, kMostRadius); }
+
+bool Cancelled(const AlignOptions& options) { return options.Cancel && options.Cancel->load(); }
+
+int Clamped(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// Every piece with its size; a piece whose size the caller did not give is
+// asked of its file. A file without a readable header keeps size 0.
+bool Footprints(const std::vector<AlignPiece>& pieces, const AlignOptions& options, std::vector<PairPiece>& out) {
+    out.resize(pieces.size());
+    return RunEverywhere(
+        int(pieces.size()), ThreadsFor(options),
+        [&](int i) {
+            const AlignPiece& p = pieces[size_t(i)];
+            PairPiece& f = out[size_t(i)];
+            f.Path = p.Path;
+            f.At = {p.X, p.Y};
+            f.Width = p.Width, f.Height = p.Height;
+            if (f.Width <= 0 || f.Height <= 0) {
+                if (!ReadPictureSize(p.Path, f.Width, f.Height)) f.Width = f.Height = 0;
+            }
+        },
+        nullptr, options.Cancel);
+}
+
+bool Sized(const PairPiece& p) { return p.Width > 0 && p.Height > 0; }
+
+// How strongly a refusal speaks, when a piece's pairs give several: the
+// one the person can do most about is told.
+int Weight(AlignReason reason) {
+    switch (reason) {
+        case AlignReason::Unreadable: return 6;
+        case AlignReason::Ambiguous: return 5;
+        case AlignReason::Disagree: return 4;
+        case AlignReason::TooFar: return 4;
+        case AlignReason::Weak: return 3;
+        case AlignReason::Flat: return 2;
+        case AlignReason::NeighbourUnreadable: return 1;
+        default: return 0;
+    }
+}
+
+// What a pair's verdict says of one of its pieces (self: whether the piece
+// is the pair's A).
+AlignReason ReasonFor(PairVerdict verdict, bool selfIsA) {
+    switch (verdict) {
+        case PairVerdict::UnreadableA: return selfIsA ? AlignReason::Unreadable : AlignReason::NeighbourUnreadable;
+        case PairVerdict::UnreadableB: return selfIsA ? AlignReason::NeighbourUnreadable : AlignReason::Unreadable;
+        case PairVerdict::Flat: return AlignReason::Flat;
+        case PairVerdict::Ambiguous: return AlignReason::Ambiguous;
+        case PairVerdict::Weak: return AlignReason::Weak;
+        default: return AlignReason::NoNeighbour;
+    }
+}
+
+void Worse(AlignedPiece& piece, AlignReason reason, const std::string& detail) {
+    if (Weight(reason) > Weight(piece.Reason) || piece.Reason == AlignReason::Aligned) {
+        piece.Reason = reason;
+        piece.Detail = reason == AlignReason::NeighbourUnreadable ? detail : std::string();
+    }
+}
+
+AlignedPiece Stays(const AlignPiece& piece, AlignReason reason) {
+    AlignedPiece stays;
+    stays.X = piece.X, stays.Y = piece.Y;
+    stays.Reason = reason;
+    return stays;
+}
+
+}  // namespace
+
+AlignedPiece AlignToNeighbours(const std::vector<AlignPiece>& pieces, int index, const AlignOptions& options) {
+    if (index < 0 || size_t(index) >= pieces.size()) return {};
+    const AlignPiece& self = pieces[size_t(index)];
+    std::vector<PairPiece> footprints;
+    if (!Footprints(pieces, options, footprints) || Cancelled(options)) return Stays(self, AlignReason::Cancelled);
+    const PairPiece& moving = footprints[size_t(index)];
+    if (!Sized(moving)) return Stays(self, AlignReason::Unreadable);
+
+    // Each neighbour stays: measured as A, the moving piece as B.
+    const int radius = Radius(options);
+    std::vector<int> near;
+    for (size_t j = 0; j < footprints.size(); ++j)
+        if (int(j) != index && WithinReach(footprints[j], moving, radius)) near.push_back(int(j));
+    std::vector<PairMeasure> measures(near.size());
+    const PairRules rules{radius, options.Threshold};
+    if (!RunEverywhere(
+            int(near.size()), ThreadsFor(options),
+            [&](int k) { measures[size_t(k)] = MeasurePair(footprints[size_t(near[size_t(k)])], moving, rules); },
+            options.Progress, options.Cancel))
+        return Stays(self, AlignReason::Cancelled);
+
+    // Each agreeing neighbour proposes a place; the place most confidence
+    // stands behind wins, if it is more than the rest together.
+    AlignedPiece result = Stays(self, AlignReason::NoNeighbour);
+    struct Proposal {
+        Offset At;
+        double Confidence;
+    };
+    std::vector<Proposal> proposals;
+    for (size_t k = 0; k < near.size(); ++k) {
+        const PairMeasure& m = measures[k];
+        const PairPiece& other = footprints[size_t(near[k])];
+        if (m.Verdict == PairVerdict::Agreed)
+            proposals.push_back({other.At + m.Shift, m.Confidence});
+        else if (m.Verdict != PairVerdict::NoContact)
+            Worse(result, ReasonFor(m.Verdict, false), other.Path);
+    }
+    if (proposals.empty()) return result;
+    double total = 0, bestBacking = -1;
+    size_t best = 0;
+    for (const Proposal& p : proposals) total += p.Confidence;
+    auto agrees = [](const Proposal& p, const Proposal& q) {
+        return std::llabs(p.At.X - q.At.X) <= 1 && std::llabs(p.At.Y - q.At.Y) <= 1;
+    };
+    for (size_t k = 0; k < proposals.size(); ++k) {
+        double backing = 0;
+        for (const Proposal& q : proposals)
+            if (agrees(proposals[k], q)) backing += q.Confidence;
+        if (backing > bestBacking) bestBacking = backing, best = k;
+    }
+    if (bestBacking <= total - bestBacking) {
+        Worse(result, AlignReason::Disagree, {});
+        return result;
+    }
+    double x = 0, y = 0, confidence = 0;
+    int count = 0;
+    for (const Proposal& q : proposals)
+        if (agrees(proposals[best], q)) {
+            x += double(q.At.X) * q.Confidence, y += double(q.At.Y) * q.Confidence;
+            confidence += q.Confidence, ++count;
+        }
+    result.X = Clamped(std::llround(x / confidence));
+    result.Y = Clamped(std::llround(y / confidence));
+    result.Confidence = confidence / count;
+    result.Reason = AlignReason::Aligned;
+    result.Detail.clear();
+    result.Moved = result.X != self.X || result.Y != self.Y;
+    return result;
+}
+
+AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& options) {
+    AlignResult result;
+    auto cancelled = [&] {
+        result.Cancelled = true;
+        result.Pieces.clear();
+        for (const AlignPiece& p : pieces) result.Pieces.push_back(Stays(p, AlignReason::Cancelled));
+        return result;
+    };
+    std::vector<PairPiece> footprints;
+    if (!Footprints(pieces, options, footprints)) return cancelled();
+
+    // Neighbours are pieces less than a radius apart; each of them may lie a
+    // radius off, so their offset is looked for twice that far.
+    const int radius = Radius(options);
+    const int pairRadius = std::min(2 * radius, kMostRadius);
+    std::vector<Box> boxes;
+    for (const PairPiece& f : footprints) boxes.push_back(Sized(f) ? Box::At(f.At, f.Width, f.Height) : Box{});
+    const std::vector<std::pair<int, int>> pairs = NeighbourPairs(boxes, (int64_t(radius) + 1) / 2);
+    std::vector<PairMeasure> measures(pairs.size());
+    const PairRules rules{pairRadius, options.Threshold};
+    if (!RunEverywhere(
+            int(pairs.size()), ThreadsFor(options),
+            [&](int k) {
+                const auto [i, j] = pairs[size_t(k)];
+                measures[size_t(k)] = MeasurePair(footprints[size_t(i)], footprints[size_t(j)], rules);
+            },
+            options.Progress, options.Cancel))
+        return cancelled();
+
+    std::vector<Link> links;
+    std::vector<size_t> linkPair;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (measures[k].Verdict != PairVerdict::NoContact) ++result.PairsMeasured;
+        if (measures[k].Verdict != PairVerdict::Agreed) continue;
+        links.push_back({pairs[k].first, pairs[k].second, measures[k].Shift, measures[k].Confidence});
+        linkPair.push_back(k);
+    }
+    std::vector<Offset> current;
+    for (const PairPiece& f : footprints) current.push_back(f.At);
+    const int held = options.Fixed >= 0 && size_t(options.Fixed) < pieces.size() ? options.Fixed : 0;
+    const SolvedPositions solved = SolvePositions(current, held, links);
+    if (Cancelled(options)) return cancelled();
+
+    // What each piece's links came to.
+    std::vector<double> confidence(pieces.size(), 0.0);
+    std::vector<int> kept(pieces.size(), 0), dropped(pieces.size(), 0);
+    for (size_t k = 0; k < links.size(); ++k)
+        for (int end : {links[k].A, links[k].B}) {
+            if (solved.Kept[k]) {
+                confidence[size_t(end)] += links[k].Weight;
+                ++kept[size_t(end)];
+            } else {
+                ++dropped[size_t(end)];
+            }
+        }
+    result.PairsAgreed = int(std::count(solved.Kept.begin(), solved.Kept.end(), true));
+    std::vector<std::vector<size_t>> pairsOf(pieces.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        pairsOf[size_t(pairs[k].first)].push_back(k);
+        pairsOf[size_t(pairs[k].second)].push_back(k);
+    }
+
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        AlignedPiece piece = Stays(pieces[i], AlignReason::NoNeighbour);
+        if (!Sized(footprints[i])) {
+            piece.Reason = AlignReason::Unreadable;
+        } else if (std::llabs(solved.At[i].X - pieces[i].X) > radius || std::llabs(solved.At[i].Y - pieces[i].Y) > radius) {
+            // No piece is looked for farther than the radius: a solution that
+            // takes one farther went by a link that is wrong somewhere.
+            piece.Reason = AlignReason::TooFar;
+        } else if (int(i) == held || (kept[i] > 0 && solved.HeldBy[i] == held)) {
+            piece.X = Clamped(solved.At[i].X), piece.Y = Clamped(solved.At[i].Y);
+            piece.Moved = piece.X != pieces[i].X || piece.Y != pieces[i].Y;
+            piece.Confidence = kept[i] > 0 ? confidence[i] / kept[i] : 0;
+            piece.Reason = int(i) == held ? AlignReason::Held : AlignReason::Aligned;
+        } else if (kept[i] > 0) {
+            // A group linked among itself but not to the held piece would
+            // carry one dropped piece's error to all: it stays, to be put
+            // near its place and aligned again.
+            piece.Reason = AlignReason::Unlinked;
+        } else {
+            if (dropped[i] > 0) piece.Reason = AlignReason::Disagree;
+            for (size_t k : pairsOf[i]) {
+                const auto [a, b] = pairs[k];
+                if (measures[k].Verdict == PairVerdict::NoContact ||
+                    measures[k].Verdict == PairVerdict::Agreed)
+                    continue;
+                Worse(piece, ReasonFor(measures[k].Verdict, a == int(i)), footprints[size_t(a == int(i) ? b : a)].Path);
+            }
+        }
+        result.Pieces.push_back(piece);
+    }
+    return result;
+}
+
+std::string DescribeReason(AlignReason reason) {
+    switch (reason) {
+        case AlignReason::Aligned: return "подогнана к соседям";
+        case AlignReason::Held: return "закреплена на месте";
+        case AlignReason::Unlinked: return "совпадает с соседями, но ни одна цепочка соседей не ведёт к закреплённой картинке";
+        case AlignReason::NoNeighbour: return "рядом нет соседей, к которым её можно подогнать";
+        case AlignReason::Unreadable: return "её файл не читается";
+        case AlignReason::NeighbourUnreadable: return "файл соседней картинки не читается";
+        case AlignReason::Flat: return "там, где она встречается с соседями, одноцветный фон: подгонять не по чему";
+        case AlignReason::Ambiguous: return "повторяющийся узор: другое место подходит почти так же";
+        case AlignReason::Weak: return "нигде поблизости края не совпадают достаточно";
+        case AlignReason::Disagree: return "соседи указывают на разные места";
+        case AlignReason::TooFar: return "соседи сдвинули бы её дальше радиуса поиска";
+        case AlignReason::Cancelled: return "подгонка прервана";
+    }
+    return {};
+}

@@ -1,0 +1,127 @@
+#include "align/seammatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A seam shorter than this is too short to go by, whatever the pieces.
+constexpr int64_t kShortestSeam = 32;
+
+// One side's edge line along the seam: values and where they start (in the
+// seam's own coordinate: A's pixels along the edge).
+struct Line {
+    int64_t Start = 0;
+    std::vector<float> Values;
+};
+
+// A column (vertical) or row of a grey picture, over what the picture holds.
+Line TakeLine(const GreyImage& g, bool vertical, int64_t at) {
+    Line line;
+    if (vertical) {
+        if (at < g.Area.X0 || at >= g.Area.X1) return line;
+        line.Start = g.Area.Y0;
+        for (int64_t y = g.Area.Y0; y < g.Area.Y1; ++y) line.Values.push_back(g.At(at, y));
+    } else {
+        if (at < g.Area.Y0 || at >= g.Area.Y1) return line;
+        line.Start = g.Area.X0;
+        const float* row = g.Row(at);
+        line.Values.assign(row, row + g.Width());
+    }
+    return line;
+}
+
+struct Correlation {
+    double Score = -2;  // -2: too short to compare
+    bool Flat = false;
+    int64_t Compared = 0;
+};
+
+// a's values against b's shifted by shift (b's index i meets a's index
+// i + shift, both in the seam's coordinate), over [from, to).
+Correlation Correlate(const Line& a, const Line& b, int64_t shift, int64_t from, int64_t to) {
+    from = std::max({from, a.Start, b.Start + shift});
+    to = std::min({to, a.Start + int64_t(a.Values.size()), b.Start + shift + int64_t(b.Values.size())});
+    Correlation c;
+    if (to - from < kShortestSeam) return c;
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int64_t i = from; i < to; ++i) {
+        const double u = a.Values[size_t(i - a.Start)], v = b.Values[size_t(i - shift - b.Start)];
+        sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v;
+    }
+    const double n = double(to - from);
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    const double least = kFlatSpread * kFlatSpread * n;
+    c.Flat = va < least || vb < least;
+    c.Compared = to - from;
+    c.Score = c.Flat ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
+    return c;
+}
+
+struct Side {
+    bool Vertical;  // the seam runs down (B left or right of A)
+    bool BAfter;  // B right of or below A
+};
+
+}  // namespace
+
+OffsetMatch MatchSeam(const GreyImage& a, const GreyImage& b, const SeamPieces& p, const Box& window) {
+    OffsetMatch match;
+    for (const Side side : {Side{true, true}, Side{true, false}, Side{false, true}, Side{false, false}}) {
+        // Across the seam B touches A; along it B may slide within the window.
+        const int64_t across = side.Vertical ? (side.BAfter ? p.WidthA : -p.WidthB) : (side.BAfter ? p.HeightA : -p.HeightB);
+        const int64_t acrossFrom = side.Vertical ? window.X0 : window.Y0, acrossTo = side.Vertical ? window.X1 : window.Y1;
+        if (across < acrossFrom || across >= acrossTo) continue;
+        const int64_t lengthA = side.Vertical ? p.HeightA : p.WidthA, lengthB = side.Vertical ? p.HeightB : p.WidthB;
+        const int64_t alongNow = side.Vertical ? p.Current.Y : p.Current.X;
+        const int64_t least = std::max(kShortestSeam, std::min(lengthA, lengthB) / 2);
+        auto facing = [&](int64_t along) { return std::min(lengthA, along + lengthB) - std::max<int64_t>(0, along); };
+        if (facing(alongNow) < least) continue;
+
+        const int64_t edgeA = side.BAfter ? (side.Vertical ? p.WidthA : p.HeightA) - 1 : 0;
+        const int64_t edgeB = side.BAfter ? 0 : (side.Vertical ? p.WidthB : p.HeightB) - 1;
+        const Line lineA = TakeLine(a, side.Vertical, edgeA), lineB = TakeLine(b, side.Vertical, edgeB);
+        if (lineA.Values.empty() || lineB.Values.empty()) continue;
+
+        const int64_t alongFrom = side.Vertical ? window.Y0 : window.X0, alongTo = side.Vertical ? window.Y1 : window.X1;
+        std::vector<double> scores;
+        std::vector<bool> flats;
+        std::vector<int64_t> compared;
+        for (int64_t along = alongFrom; along < alongTo; ++along) {
+            Correlation c;
+            if (facing(along) >= least) c = Correlate(lineA, lineB, along, 0, lengthA);
+            scores.push_back(c.Score);
+            flats.push_back(c.Flat);
+            compared.push_back(c.Compared);
+        }
+        // Local peaks of the scores along the seam.
+        std::vector<size_t> peaks;
+        for (size_t i = 0; i < scores.size(); ++i) {
+            if (scores[i] < -1) continue;
+            const bool left = i == 0 || scores[i - 1] <= scores[i];
+            const bool right = i + 1 == scores.size() || scores[i + 1] < scores[i];
+            if (left && right) peaks.push_back(i);
+        }
+        if (peaks.empty()) continue;
+        size_t best = peaks.front();
+        for (size_t i : peaks)
+            if (scores[i] > scores[best]) best = i;
+        double second = -1;
+        for (size_t i : peaks)
+            if (std::llabs(int64_t(i) - int64_t(best)) >= kDistinctPeaks) second = std::max(second, scores[i]);
+
+        const int64_t along = alongFrom + int64_t(best);
+        const Offset at = side.Vertical ? Offset{across, along} : Offset{along, across};
+        if (!match.Tried || scores[best] > match.Score) {
+            match.Tried = true;
+            match.At = at;
+            match.Score = scores[best];
+            match.Second = second;
+            match.Flat = flats[best];
+            match.Compared = compared[best];
+        }
+    }
+    return match;
+}

@@ -1,0 +1,273 @@
+// Aligning maps cut from real pictures Debian ships: NASA's Blue Marble
+// (xplanet-images, the demo's picture) and a photograph (mate-backgrounds'
+// elephants), each tiled mirrored as large as a map needs. Pieces of 256²,
+// 512² and 1024², overlapping by 3-10 % or edge to edge, each rescanned
+// (brightness changed by up to ±5 %, grain and row streaks as a scanner
+// adds) and written as a map holds them (img/<name>.bmp, 24-bit); every
+// piece but the middle one dropped up to ±40 px off its place, then the
+// whole map aligned with that one held. Told side by side:
+//   accuracy  pieces exactly at their true place, and any left farther
+//             from it than they were dropped;
+//   presses   the step-button presses (1, 10, 100, 1000) a person needs
+//             to bring every piece home by hand, against one command;
+//   one pair  one 512² pair measured (overlap and seam), beside FFTW's
+//             phase correlation of two 512² pictures alone;
+//   1,000     a map of 1,000 pieces of 512² aligned: time and the peak
+//             memory the run adds to the process.
+//
+//   bench_align [FOLDER]    (default: a folder under /tmp, made afresh)
+
+#include "benchmaps.h"
+#include "align/alignment.h"
+#include "align/pairmeasure.h"
+#include "align/phasecorrelation.h"
+#include "picture/bmpfilewriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// User and system time of all the process's threads.
+double CpuSeconds() {
+    rusage used {};
+    getrusage(RUSAGE_SELF, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+}
+
+struct Source {
+    const char* Name;
+    const char* Path;
+    const char* Package;
+};
+
+const Source kSources[] = {
+    {"Blue Marble", "/usr/share/xplanet/images/earth.jpg", "xplanet-images"},
+    {"elephants", "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg", "mate-backgrounds"},
+};
+
+// The picture repeated mirrored in both directions: any size, no seam.
+QRgb Mirrored(const QImage& source, int64_t x, int64_t y) {
+    auto fold = [](int64_t v, int64_t n) {
+        v %= 2 * n;
+        if (v < 0) v += 2 * n;
+        return int(v < n ? v : 2 * n - 1 - v);
+    };
+    return source.pixel(fold(x, source.width()), fold(y, source.height()));
+}
+
+// A piece of the mirrored source as a scanner gives it back.
+QImage Scanned(const QImage& source, int64_t x0, int64_t y0, int side, std::mt19937& random) {
+    std::uniform_real_distribution<double> gain(0.95, 1.05);
+    std::normal_distribution<double> grain(0.0, 2.0), streak(0.0, 1.0);
+    const double g = gain(random);
+    QImage piece(side, side, QImage::Format_RGB888);
+    for (int y = 0; y < side; ++y) {
+        const double row = streak(random);
+        uchar* line = piece.scanLine(y);
+        for (int x = 0; x < side; ++x) {
+            const QRgb p = Mirrored(source, x0 + x, y0 + y);
+            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+            for (int k = 0; k < 3; ++k)
+                line[3 * x + k] = uchar(std::clamp(std::lround(c[k] * g + row + grain(random)), 0L, 255L));
+        }
+    }
+    return piece;
+}
+
+struct Map {
+    std::vector<AlignPiece> Pieces;
+    std::vector<QPoint> Home;
+    int Held = 0;  // the piece left at its place and held there
+};
+
+// columns x rows pieces of side, step apart, written under folder/img.
+Map MakeMap(const QImage& source, const std::string& folder, int side, int step, int columns, int rows,
+            unsigned seed) {
+    QDir().mkpath(QString::fromStdString(folder + "/img"));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> drop(-40, 40);
+    Map map;
+    // The piece in the middle stays at its place, as a person starts from
+    // one piece put where it belongs.
+    map.Held = rows / 2 * columns + columns / 2;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QPoint home(c * step, r * step);
+            const std::string path = folder + "/img/piece-" + std::to_string(r) + "-" + std::to_string(c) + ".bmp";
+            if (!WriteBmpFile(Scanned(source, home.x(), home.y(), side, random), path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                std::exit(1);
+            }
+            const QPoint at = int(map.Pieces.size()) == map.Held ? home : home + QPoint(drop(random), drop(random));
+            map.Pieces.push_back({path, at.x(), at.y()});
+            map.Home.push_back(home);
+        }
+    return map;
+}
+
+int Digits(int v) {
+    int sum = 0;
+    for (v = std::abs(v); v > 0; v /= 10) sum += v % 10;
+    return sum;
+}
+
+struct Score {
+    int Pieces = 0, Exact = 0, Worse = 0, Stayed = 0, Presses = 0;
+    double Seconds = 0;
+};
+
+Score Align(const Map& map) {
+    Score score;
+    AlignOptions options;
+    options.Fixed = map.Held;
+    const auto start = Clock::now();
+    const AlignResult result = AlignMap(map.Pieces, options);
+    score.Seconds = Seconds(start);
+    for (size_t i = 0; i < map.Pieces.size(); ++i) {
+        if (int(i) == map.Held) continue;
+        const AlignPiece& dropped = map.Pieces[i];
+        const AlignedPiece& aligned = result.Pieces[i];
+        const QPoint home = map.Home[i];
+        ++score.Pieces;
+        score.Presses += Digits(home.x() - dropped.X) + Digits(home.y() - dropped.Y);
+        if (aligned.X == home.x() && aligned.Y == home.y()) ++score.Exact;
+        if (!aligned.Moved) ++score.Stayed;
+        const int before = std::max(std::abs(dropped.X - home.x()), std::abs(dropped.Y - home.y()));
+        const int after = std::max(std::abs(aligned.X - home.x()), std::abs(aligned.Y - home.y()));
+        if (after > before) ++score.Worse;
+    }
+    return score;
+}
+
+void AccuracyTable(const std::string& folder) {
+    std::printf("%-12s %6s %-8s %7s %7s %7s %6s %6s %8s %8s\n", "source", "side", "layout", "pieces", "exact",
+                "exact%", "worse", "stayed", "presses", "seconds");
+    Score total;
+    unsigned seed = 1;
+    for (const Source& s : kSources) {
+        QImage source(s.Path);
+        if (source.isNull()) {
+            std::printf("%-12s (missing %s: apt-get install %s)\n", s.Name, s.Path, s.Package);
+            continue;
+        }
+        source = source.convertToFormat(QImage::Format_RGB32);
+        for (int side : {256, 512, 1024}) {
+            const int columns = side == 1024 ? 4 : side == 512 ? 6 : 8;
+            const int rows = side == 1024 ? 3 : side == 512 ? 4 : 6;
+            for (bool overlap : {true, false}) {
+                std::mt19937 pick(seed);
+                const double share = overlap ? std::uniform_real_distribution<double>(0.03, 0.10)(pick) : 0.0;
+                const int step = side - int(std::lround(side * share));
+                const std::string mapFolder = folder + "/map" + std::to_string(seed);
+                const Map map = MakeMap(source, mapFolder, side, step, columns, rows, seed++);
+                const Score score = Align(map);
+                char layout[16];
+                std::snprintf(layout, sizeof layout, overlap ? "%d%%" : "edges", int(std::lround(share * 100)));
+                std::printf("%-12s %6d %-8s %7d %7d %6.1f%% %6d %6d %8d %8.2f\n", s.Name, side, layout, score.Pieces,
+                            score.Exact, 100.0 * score.Exact / score.Pieces, score.Worse, score.Stayed, score.Presses,
+                            score.Seconds);
+                std::fflush(stdout);
+                total.Pieces += score.Pieces, total.Exact += score.Exact, total.Worse += score.Worse;
+                total.Stayed += score.Stayed, total.Presses += score.Presses;
+                QDir(QString::fromStdString(mapFolder)).removeRecursively();
+            }
+        }
+    }
+    std::printf("all: %d of %d pieces exactly home (%.1f %%), %d worse than dropped, %d stayed; "
+                "%d step-button presses by hand against one command\n",
+                total.Exact, total.Pieces, 100.0 * total.Exact / std::max(1, total.Pieces), total.Worse, total.Stayed,
+                total.Presses);
+}
+
+GreyImage GreyOf(const QImage& picture) {
+    GreyImage grey;
+    grey.Area = Box::At({}, picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) grey.Pixels.push_back(float(qGray(picture.pixel(x, y))));
+    return grey;
+}
+
+void PairTimes(const std::string& folder) {
+    QImage source(kSources[0].Path);
+    if (source.isNull()) return;
+    source = source.convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(5);
+    QDir dir(QString::fromStdString(folder));
+    QDir().mkpath(dir.path());
+    // Over Europe and Africa: land on both sides.
+    const int x0 = 900, y0 = 150;
+    auto write = [&](const char* name, int x, int y) {
+        const std::string path = folder + "/" + name + ".bmp";
+        WriteBmpFile(Scanned(source, x, y, 512, random), path);
+        return path;
+    };
+    const std::string a = write("a", x0, y0), b = write("b", x0 + 512 - 30, y0), c = write("c", x0, y0 + 512);
+    const PairRules rules;
+    const PairPiece pa{a, {0, 0}, 512, 512};
+    const PairPiece overlapping{b, {482 + 17, -23}, 512, 512}, below{c, {-31, 512 + 12}, 512, 512};
+    constexpr int kRounds = 40;
+    for (const auto& [name, piece] : {std::pair{"overlap (30 px)", overlapping}, std::pair{"edge to edge", below}}) {
+        PairMeasure m = MeasurePair(pa, piece, rules);  // plans made, files cached
+        const auto start = Clock::now();
+        for (int i = 0; i < kRounds; ++i) m = MeasurePair(pa, piece, rules);
+        std::printf("one 512² pair, %-16s %6.1f ms  (found %lld, %lld, confidence %.3f, radius %d)\n", name,
+                    1000 * Seconds(start) / kRounds, (long long)m.Shift.X, (long long)m.Shift.Y, m.Confidence,
+                    rules.Radius);
+    }
+    const GreyImage ga = GreyOf(source.copy(x0, y0, 512, 512)), gb = GreyOf(source.copy(x0 + 7, y0 + 3, 512, 512));
+    PhaseCorrelate(ga, gb, 1);
+    const auto start = Clock::now();
+    for (int i = 0; i < kRounds; ++i) PhaseCorrelate(ga, gb, 1);
+    std::printf("FFTW's phase correlation alone, two 512² pictures: %.1f ms\n", 1000 * Seconds(start) / kRounds);
+    dir.removeRecursively();
+}
+
+void Thousand(const std::string& folder) {
+    const Source& s = kSources[1];
+    QImage source(s.Path);
+    if (source.isNull()) source = QImage(kSources[0].Path);
+    if (source.isNull()) return;
+    source = source.convertToFormat(QImage::Format_RGB32);
+    const std::string mapFolder = folder + "/thousand";
+    const auto making = Clock::now();
+    const Map map = MakeMap(source, mapFolder, 512, 512 - 26, 40, 25, 77);
+    std::printf("1,000 pieces of 512² (5 %% overlap) written in %.1f s\n", Seconds(making));
+    source = QImage();  // not the alignment's memory
+    const double beforeMb = double(benchmaps::OwnStatusKb("VmRSS:")) / 1024.0;
+    benchmaps::ResetOwnPeak();
+    const double cpuBefore = CpuSeconds();
+    const Score score = Align(map);
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double peakMb = double(benchmaps::OwnStatusKb("VmHWM:")) / 1024.0;
+    std::printf("1,000 pieces of 512²: %.1f s (%.1f s of processor time), the process's peak memory %.0f MB "
+                "(%.0f MB before the run); %d of %d exactly home, %d worse, %d presses by hand\n",
+                score.Seconds, cpu, peakMb, beforeMb, score.Exact, score.Pieces, score.Worse, score.Presses);
+    QDir(QString::fromStdString(mapFolder)).removeRecursively();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string folder = argc > 1 ? argv[1] : "/tmp/zemlevid-bench-align";
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    PairTimes(folder + "/pair");
+    AccuracyTable(folder);
+    Thousand(folder);
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    return 0;
+}
