@@ -16,7 +16,7 @@ bool RunEverywhere(int count, int threads, const std::function<void(int)>& work,
     auto worker = [&] {
         for (;;) {
             const int i = next.fetch_add(1);
-            if (i >= count || stop.load()) break;
+            if (i >= count || stop.load() || (cancel && cancel->load())) break;
             work(i);
             const std::lock_guard<std::mutex> hold(lock);
             ++done;
@@ -26,7 +26,10 @@ bool RunEverywhere(int count, int threads, const std::function<void(int)>& work,
     std::vector<std::thread> pool;
     for (int t = 0; t < std::max(1, threads) && t < count; ++t) pool.emplace_back(worker);
 
-    int told = -1;
+    // The count is told at once, so a long run shows its size before the
+    // first item is done.
+    if (progress) progress(0, count);
+    int told = 0;
     {
         std::unique_lock<std::mutex> hold(lock);
         while (done < count && !stop.load()) {

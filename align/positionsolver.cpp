@@ -72,7 +72,7 @@ void LeastSquares(const std::vector<std::vector<Neighbour>>& around, const std::
         for (size_t i = 0; i < n; ++i) z[i] = free[i] && diag[i] > 0 ? r[i] / diag[i] : 0.0;
     };
     precondition();
-    p = z;
+    std::copy(z.begin(), z.end(), p.begin());
     double rz = std::inner_product(r.begin(), r.end(), z.begin(), 0.0);
     for (size_t round = 0; round < 4 * n + 10 && rz > 1e-18; ++round) {
         apply(p, q);

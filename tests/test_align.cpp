@@ -285,6 +285,27 @@ TEST(AlignWholeMap, AGroupWithoutALinkToTheHeldPieceStays) {
     }
 }
 
+TEST(AlignWholeMap, NoPieceIsTakenFartherThanTheRadius) {
+    // The right piece lies 70 px off its place: within reach of its
+    // neighbour, but a move past a radius of 64.
+    const QImage sheet = Sheet(480, 480, 14);
+    Pieces pieces;
+    const std::vector<AlignPiece> map{pieces.Add(sheet, {0, 0, 200, 200}, 0, 0),
+                                      pieces.Add(sheet, {180, 0, 200, 200}, 250, 0)};
+    const struct {
+        int Radius;
+        AlignReason Reason;
+        QPoint At;
+    } cases[] = {{64, AlignReason::TooFar, {250, 0}}, {80, AlignReason::Aligned, {180, 0}}};
+    for (const auto& c : cases) {
+        AlignOptions options;
+        options.Radius = c.Radius;
+        const AlignedPiece moved = AlignMap(map, options).Pieces[1];
+        EXPECT_EQ(moved.Reason, c.Reason) << "radius " << c.Radius;
+        EXPECT_EQ(QPoint(moved.X, moved.Y), c.At) << "radius " << c.Radius;
+    }
+}
+
 TEST(AlignWholeMap, ACancelledRunMovesNothing) {
     const QImage sheet = Sheet(480, 480, 13);
     Pieces pieces;
