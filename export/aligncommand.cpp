@@ -2,6 +2,7 @@
 
 #include "export/exportmap.h"
 #include "export/mappictures.h"
+#include "map/mapline.h"
 #include "map/readproblem.h"
 #include "lib/paths.h"
 #include "lib/textfields.h"
@@ -36,16 +37,6 @@ std::string ConfidenceText(double confidence) {
     for (char& c : shown)
         if (c == '.') c = ',';
     return shown;
-}
-
-// The line with its picture's place replaced; the name, and whatever
-// follows the place, stay as written.
-std::string WithPlace(const std::string& line, int x, int y) {
-    const size_t name = line.find('|');
-    const size_t left = name == std::string::npos ? name : line.find('|', name + 1);
-    const size_t rest = left == std::string::npos ? left : line.find('|', left + 1);
-    return line.substr(0, name) + "|" + std::to_string(x) + "|" + std::to_string(y) +
-           (rest == std::string::npos ? std::string() : line.substr(rest));
 }
 
 // As the writer itself decides it: the user protected the file (root too),
@@ -157,12 +148,12 @@ public:
             const AlignedPiece& piece = result.Pieces[k];
             if (!piece.Moved) continue;
             std::string& line = lines[pictures.Placed[k].Line];
-            line = WithPlace(line, piece.X, piece.Y);
+            line = MapLineMovedTo(line, QPoint(piece.X, piece.Y));
             ++moved;
         }
         bool stayed = false;
         for (const LineOutcome& outcome : outcomes) {
-            const std::string name = ToUtf8(ExtractField(map.Lines[outcome.Line], 1, '|'));
+            const std::string name = ToUtf8(MapLineName(map.Lines[outcome.Line]));
             out_ << "строка " << outcome.Line + 1 << (name.empty() ? "" : ", " + name) << ": " << outcome.Text << "\n";
             stayed = stayed || outcome.Stayed;
         }
@@ -197,7 +188,7 @@ private:
     std::optional<int> FixedPiece(const TextList& lines, const MapPictures& pictures) {
         const std::string wanted = LowerCase1251(FromUtf8(request_.Fixed));
         const auto named = [&](size_t line) {
-            const std::string name = LowerCase1251(ExtractField(lines[line], 1, '|'));
+            const std::string name = LowerCase1251(MapLineName(lines[line]));
             return Holds1251(request_.Fixed) && (name == wanted || name + ".bmp" == wanted);
         };
         for (size_t line = 0; line < lines.size(); ++line) {

@@ -27,3 +27,10 @@ QPoint MapLinePosition(const std::string& line) {
 std::string MakeMapLine(const std::string& name, QPoint position) {
     return name + kSeparator + std::to_string(position.x()) + kSeparator + std::to_string(position.y());
 }
+
+std::string MapLineMovedTo(const std::string& line, QPoint position) {
+    // Whatever a person wrote after the place (a note, a fourth field) stays.
+    size_t rest = line.find(kSeparator);
+    for (int field = 0; field < 2 && rest != std::string::npos; ++field) rest = line.find(kSeparator, rest + 1);
+    return MakeMapLine(MapLineName(line), position) + (rest == std::string::npos ? std::string() : line.substr(rest));
+}

@@ -17,3 +17,6 @@ int MapLineTop(const std::string& line);
 QPoint MapLinePosition(const std::string& line);
 // The line that stores the picture name at position.
 std::string MakeMapLine(const std::string& name, QPoint position);
+// The line with its place changed to position; the name and anything after
+// the place stay as written.
+std::string MapLineMovedTo(const std::string& line, QPoint position);

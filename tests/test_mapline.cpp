@@ -51,3 +51,19 @@ TEST(MapLine, WritesWhatItReadsBack) {
     }
     EXPECT_EQ(MakeMapLine("river", {120, -40}), "river|120|-40");
 }
+
+TEST(MapLine, MovedLineKeepsItsNameAndWhatFollowsThePlace) {
+    struct Case {
+        std::string Line;
+        QPoint To;
+        std::string Expected;
+    };
+    const std::vector<Case> cases = {
+        {"river|1|2", {3, -4}, "river|3|-4"},
+        {"river|1|2|заметка|x", {3, 4}, "river|3|4|заметка|x"},
+        {"river|1", {3, 4}, "river|3|4"},
+        {"river", {3, 4}, "river|3|4"},
+        {"|||", {0, 0}, "|0|0|"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MapLineMovedTo(c.Line, c.To), c.Expected) << c.Line;
+}
