@@ -25,8 +25,10 @@ struct Plans {
 // FFTW's planner is not thread-safe; executing a plan on other arrays of the
 // same alignment is. Plans are made once a size, under this lock, and kept
 // for the life of the process (sizes are few: QuickTransformSize rounds).
+// The table is never destroyed: a thread still aligning while the process
+// ends keeps its plans, and they stay reachable rather than leaked.
 std::mutex planLock;
-std::map<std::pair<int, int>, Plans> plans;
+std::map<std::pair<int, int>, Plans>& plans = *new std::map<std::pair<int, int>, Plans>;
 
 Plans PlansFor(int rows, int columns) {
     const std::lock_guard<std::mutex> hold(planLock);
