@@ -1,18 +1,11 @@
 #include "export/alignarguments.h"
 
+#include "export/wholenumber.h"
+
 namespace {
 
 // A whole number of map pixels within the radius the alignment takes.
-std::optional<int> RadiusOf(const std::string& text) {
-    if (text.empty() || text.size() > 5) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < kLeastRadius || value > kMostRadius) return std::nullopt;
-    return value;
-}
+std::optional<int> RadiusOf(const std::string& text) { return WholeNumberIn(text, 5, kLeastRadius, kMostRadius); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "export/exportarguments.h"
 
+#include "export/wholenumber.h"
+
 #include <optional>
 
 namespace {
@@ -7,14 +9,7 @@ namespace {
 // A whole number of percent, "50" or "50%", within the limits.
 std::optional<int> PercentOf(std::string text) {
     if (!text.empty() && text.back() == '%') text.pop_back();
-    if (text.empty() || text.size() > 6) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < kMinPercent || value > kMaxPercent) return std::nullopt;
-    return value;
+    return WholeNumberIn(text, 6, kMinPercent, kMaxPercent);
 }
 
 CommandLine Wrong(std::string error) {
