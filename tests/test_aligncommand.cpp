@@ -7,6 +7,7 @@
 #include "picture/bmpfilewriter.h"
 #include "platform/text1251.h"
 #include "support/testsupport.h"
+#include "support/texturedsheet.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,39 +25,8 @@
 
 namespace {
 
-// Detail at every scale, as a scanned map has: smooth value noise of a few
-// octaves and dark strokes, so every overlap agrees in one place only.
 QImage Sheet(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<float> grey(size_t(width) * size_t(height), 0.0f);
-    for (int scale = 32, weight = 100; scale >= 2; scale /= 2, weight = weight * 2 / 3) {
-        const int gw = width / scale + 2, gh = height / scale + 2;
-        std::vector<float> grid(size_t(gw) * size_t(gh));
-        for (float& g : grid) g = unit(random);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const float fx = float(x) / float(scale), fy = float(y) / float(scale);
-                const int ix = int(fx), iy = int(fy);
-                const float tx = fx - float(ix), ty = fy - float(iy);
-                const auto g = [&](int gx, int gy) { return grid[size_t(gy) * size_t(gw) + size_t(gx)]; };
-                grey[size_t(y) * size_t(width) + size_t(x)] +=
-                    float(weight) * ((g(ix, iy) * (1 - tx) + g(ix + 1, iy) * tx) * (1 - ty) +
-                                     (g(ix, iy + 1) * (1 - tx) + g(ix + 1, iy + 1) * tx) * ty);
-            }
-    }
-    QImage sheet(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int v = std::clamp(int(grey[size_t(y) * size_t(width) + size_t(x)]), 0, 255);
-            sheet.setPixel(x, y, qRgb(v, std::min(255, v + 20), std::max(0, v - 30)));
-        }
-    for (int stroke = 0; stroke < width * height / 1500; ++stroke) {
-        const int x = int(unit(random) * float(width - 8)), y = int(unit(random) * float(height - 8));
-        const bool across = unit(random) < 0.5f;
-        for (int k = 0; k < 8; ++k) sheet.setPixel(across ? x + k : x, across ? y : y + k, qRgb(20, 20, 120));
-    }
-    return sheet;
+    return TexturedSheet(width, height, seed, SheetTexture{32, 100, 1500});
 }
 
 // Four pieces of 160 × 110 cut from a 300 × 200 sheet, each overlapping its
