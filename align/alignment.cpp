@@ -1,5 +1,6 @@
 #include "align/alignment.h"
 
+#include "align/gridsteps.h"
 #include "align/neighbourpairs.h"
 #include "align/pairmeasure.h"
 #include "align/parallelwork.h"
@@ -78,6 +79,59 @@ void Worse(AlignedPiece& piece, AlignReason reason, const std::string& detail) {
         piece.Reason = reason;
         piece.Detail = reason == AlignReason::NeighbourUnreadable ? detail : std::string();
     }
+}
+
+// Where the sure pairs form a grid, every other pair near its grid place is
+// measured there alone, and takes it when its pixels bear it out: a soft
+// seam too weak to be found among hundreds of offsets can still confirm
+// the one the rest of the map points at. False when cancelled.
+bool TestGridPlaces(const std::vector<PairPiece>& footprints, const std::vector<std::pair<int, int>>& pairs,
+                    std::vector<PairMeasure>& measures, const PairRules& rules, const AlignOptions& options) {
+    auto shape = [&](size_t k, Offset shift) {
+        const PairPiece& a = footprints[size_t(pairs[k].first)];
+        const PairPiece& b = footprints[size_t(pairs[k].second)];
+        return PairShape{shift, a.Width, a.Height, b.Width, b.Height};
+    };
+    std::vector<PairShape> agreed;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (measures[k].Verdict == PairVerdict::Agreed) agreed.push_back(shape(k, measures[k].Shift));
+    const GridSteps grid = FindGridSteps(agreed);
+    if (!grid.Across && !grid.Down) return true;
+
+    std::vector<size_t> tested;
+    std::vector<Offset> places;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const PairMeasure& m = measures[k];
+        if (m.Verdict == PairVerdict::UnreadableA || m.Verdict == PairVerdict::UnreadableB) continue;
+        const PairPiece& a = footprints[size_t(pairs[k].first)];
+        const PairPiece& b = footprints[size_t(pairs[k].second)];
+        const std::optional<Offset> place = GridShift(grid, shape(k, b.At - a.At), rules.Radius);
+        if (!place || (m.Verdict == PairVerdict::Agreed && m.Shift == *place)) continue;
+        tested.push_back(k);
+        places.push_back(*place);
+    }
+    std::vector<PairMeasure> there(tested.size());
+    if (!RunEverywhere(
+            int(tested.size()), ThreadsFor(options),
+            [&](int t) {
+                const size_t k = tested[size_t(t)];
+                there[size_t(t)] = MeasurePairAt(footprints[size_t(pairs[k].first)],
+                                                 footprints[size_t(pairs[k].second)], places[size_t(t)], rules);
+            },
+            nullptr, options.Cancel))
+        return false;
+    for (size_t t = 0; t < tested.size(); ++t) {
+        PairMeasure& m = measures[tested[t]];
+        const PairMeasure& g = there[t];
+        if (g.Verdict == PairVerdict::UnreadableA || g.Verdict == PairVerdict::UnreadableB) continue;
+        const bool found = m.Verdict != PairVerdict::NoContact;
+        const bool nearGrid = found && std::max(std::llabs(m.Shift.X - places[t].X), std::llabs(m.Shift.Y - places[t].Y)) <= 2;
+        if (!GridPlaceHolds(g.Confidence, g.Compared, found ? m.Confidence : -1.0, nearGrid)) continue;
+        m = g;
+        m.Shift = places[t];
+        m.Verdict = PairVerdict::Agreed;
+    }
+    return true;
 }
 
 AlignedPiece Stays(const AlignPiece& piece, AlignReason reason) {
@@ -170,13 +224,14 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
     std::vector<PairPiece> footprints;
     if (!Footprints(pieces, options, footprints)) return cancelled();
 
-    // Neighbours are pieces less than a radius apart; each of them may lie a
-    // radius off, so their offset is looked for twice that far.
+    // Each of two neighbours may lie a radius off, the two in opposite ways:
+    // pieces up to twice the radius apart are neighbours, and their offset
+    // is looked for that far.
     const int radius = Radius(options);
     const int pairRadius = std::min(2 * radius, kMostRadius);
     std::vector<Box> boxes;
     for (const PairPiece& f : footprints) boxes.push_back(Sized(f) ? Box::At(f.At, f.Width, f.Height) : Box{});
-    const std::vector<std::pair<int, int>> pairs = NeighbourPairs(boxes, (int64_t(radius) + 1) / 2);
+    const std::vector<std::pair<int, int>> pairs = NeighbourPairs(boxes, pairRadius / 2 + 1);
     std::vector<PairMeasure> measures(pairs.size());
     const PairRules rules{pairRadius, options.Threshold};
     if (!RunEverywhere(
@@ -187,6 +242,7 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
             },
             options.Progress, options.Cancel))
         return cancelled();
+    if (!TestGridPlaces(footprints, pairs, measures, rules, options)) return cancelled();
 
     std::vector<Link> links;
     std::vector<size_t> linkPair;

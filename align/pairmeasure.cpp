@@ -35,11 +35,21 @@ bool WithinReach(const PairPiece& a, const PairPiece& b, int radius) {
     return !boxA.Meet(Box::At(b.At, b.Width, b.Height)).Empty();
 }
 
+PairMeasure MeasurePairAt(const PairPiece& a, const PairPiece& b, Offset shift, const PairRules& rules) {
+    PairPiece placed = b;
+    placed.At = a.At + shift;
+    PairRules exact = rules;
+    exact.Radius = 0;
+    return MeasurePair(a, placed, exact);
+}
+
 PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules& rules) {
     PairMeasure result;
     // Everything in A's pixels: A at the origin, B now at current.
     const Offset current = b.At - a.At;
-    const int64_t reach = int64_t(rules.Radius) + 1;
+    // Two lines each side at least: a seam is compared as each side
+    // carries it on across (seammatch.h).
+    const int64_t reach = std::max<int64_t>(int64_t(rules.Radius) + 1, 2);
     const Box wholeA = Box::At({}, a.Width, a.Height);
     const Box wholeB = Box::At({}, b.Width, b.Height);
     // A's pixels that B can meet anywhere in the window, one line more for
@@ -59,16 +69,14 @@ PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules&
         return result;
     }
 
-    greyA = Detail(greyA);
-    greyB = Detail(greyB);
     const Box window{current.X - rules.Radius, current.Y - rules.Radius, current.X + rules.Radius + 1,
                      current.Y + rules.Radius + 1};
-    const OffsetMatch overlap = MatchOverlap(greyA, greyB, window, current);
+    const OffsetMatch overlap = MatchOverlap(Detail(greyA), Detail(greyB), window, current);
     const OffsetMatch seam = MatchSeam(greyA, greyB, {a.Width, a.Height, b.Width, b.Height, current}, window);
     if (!overlap.Tried && !seam.Tried) return result;
-    // In detail, a copy agrees better than any continuation, and a
-    // continuation better than a copy of other pixels: the higher score
-    // tells which they are.
+    // A copy (compared on detail) agrees better than a continuation seen
+    // as a seam, and a continuation better than a copy of other pixels:
+    // the higher score tells which they are.
     const bool useSeam = seam.Tried && (!overlap.Tried || seam.Score > overlap.Score);
     const OffsetMatch& best = useSeam ? seam : overlap;
     result.Shift = best.At;

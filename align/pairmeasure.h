@@ -43,6 +43,11 @@ struct PairRules {
 
 PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules& rules);
 
+// How well A and B agree with B's corner exactly shift from A's, and
+// nowhere else: a place known beforehand (the grid the other pieces form)
+// tested on its own. The verdict holds it to the same rules as a search.
+PairMeasure MeasurePairAt(const PairPiece& a, const PairPiece& b, Offset shift, const PairRules& rules);
+
 // Whether two pieces are near enough for MeasurePair to find contact: their
 // rectangles less than radius + 1 apart on both axes.
 bool WithinReach(const PairPiece& a, const PairPiece& b, int radius);

@@ -17,18 +17,36 @@ struct Line {
     std::vector<float> Values;
 };
 
-// A column (vertical) or row of a grey picture, over what the picture holds.
-Line TakeLine(const GreyImage& g, bool vertical, int64_t at) {
+// Each side's line is carried on half a pixel to the seam itself (from its
+// edge line and the one inside it): a feature crossing the seam at a slant
+// sits one pixel apart in the two edge lines, but at one place on the seam.
+constexpr double kCarriedOn = 0.5;
+// Along the seam each line is less its own mean over this many pixels each
+// way: what is left is the shape of the seam, not the shading across it.
+constexpr int64_t kAlongHalf = 16;
+
+// One side's line at the seam: edge is the picture's edge line, inward the
+// way into the picture.
+Line TakeLine(const GreyImage& g, bool vertical, int64_t edge, int64_t inward) {
     Line line;
-    if (vertical) {
-        if (at < g.Area.X0 || at >= g.Area.X1) return line;
-        line.Start = g.Area.Y0;
-        for (int64_t y = g.Area.Y0; y < g.Area.Y1; ++y) line.Values.push_back(g.At(at, y));
-    } else {
-        if (at < g.Area.Y0 || at >= g.Area.Y1) return line;
-        line.Start = g.Area.X0;
-        const float* row = g.Row(at);
-        line.Values.assign(row, row + g.Width());
+    const int64_t lo = vertical ? g.Area.X0 : g.Area.Y0, hi = vertical ? g.Area.X1 : g.Area.Y1;
+    if (edge < lo || edge >= hi) return line;
+    const bool two = edge + inward >= lo && edge + inward < hi;
+    const double reach = two ? kCarriedOn : 0.0;
+    const int64_t from = vertical ? g.Area.Y0 : g.Area.X0, to = vertical ? g.Area.Y1 : g.Area.X1;
+    const int64_t n = to - from;
+    std::vector<double> profile(static_cast<size_t>(n), 0.0), sums(static_cast<size_t>(n) + 1, 0.0);
+    for (int64_t i = from; i < to; ++i) {
+        const double first = vertical ? g.At(edge, i) : g.At(i, edge);
+        const double second = two ? (vertical ? g.At(edge + inward, i) : g.At(i, edge + inward)) : first;
+        profile[size_t(i - from)] = first + reach * (first - second);
+        sums[size_t(i - from) + 1] = sums[size_t(i - from)] + profile[size_t(i - from)];
+    }
+    line.Start = from;
+    line.Values.resize(size_t(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t a = std::max<int64_t>(0, i - kAlongHalf), b = std::min(n, i + kAlongHalf + 1);
+        line.Values[size_t(i)] = float(profile[size_t(i)] - (sums[size_t(b)] - sums[size_t(a)]) / double(b - a));
     }
     return line;
 }
@@ -82,7 +100,8 @@ OffsetMatch MatchSeam(const GreyImage& a, const GreyImage& b, const SeamPieces& 
 
         const int64_t edgeA = side.BAfter ? (side.Vertical ? p.WidthA : p.HeightA) - 1 : 0;
         const int64_t edgeB = side.BAfter ? 0 : (side.Vertical ? p.WidthB : p.HeightB) - 1;
-        const Line lineA = TakeLine(a, side.Vertical, edgeA), lineB = TakeLine(b, side.Vertical, edgeB);
+        const Line lineA = TakeLine(a, side.Vertical, edgeA, side.BAfter ? -1 : 1),
+                   lineB = TakeLine(b, side.Vertical, edgeB, side.BAfter ? 1 : -1);
         if (lineA.Values.empty() || lineB.Values.empty()) continue;
 
         const int64_t alongFrom = side.Vertical ? window.Y0 : window.X0, alongTo = side.Vertical ? window.Y1 : window.X1;
