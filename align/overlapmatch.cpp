@@ -13,7 +13,7 @@ namespace {
 
 // Phase correlation peaks followed up: a repeated pattern shows several of
 // nearly one height, and each must be seen to call it ambiguous.
-constexpr int kPeaksFollowed = 16;
+constexpr int kPeaksFollowed = 64;
 
 bool Inside(const Box& window, Offset at) {
     return at.X >= window.X0 && at.X < window.X1 && at.Y >= window.Y0 && at.Y < window.Y1;

@@ -47,9 +47,9 @@ PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules&
     PairMeasure result;
     // Everything in A's pixels: A at the origin, B now at current.
     const Offset current = b.At - a.At;
-    // Two lines each side at least: a seam is compared as each side
+    // A few lines each side at least: a seam is compared as each side
     // carries it on across (seammatch.h).
-    const int64_t reach = std::max<int64_t>(int64_t(rules.Radius) + 1, 2);
+    const int64_t reach = std::max<int64_t>(int64_t(rules.Radius) + 1, 6);
     const Box wholeA = Box::At({}, a.Width, a.Height);
     const Box wholeB = Box::At({}, b.Width, b.Height);
     // A's pixels that B can meet anywhere in the window, one line more for

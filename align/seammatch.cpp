@@ -17,10 +17,13 @@ struct Line {
     std::vector<float> Values;
 };
 
-// Each side's line is carried on half a pixel to the seam itself (from its
-// edge line and the one inside it): a feature crossing the seam at a slant
-// sits one pixel apart in the two edge lines, but at one place on the seam.
-constexpr double kCarriedOn = 0.5;
+// Each side's lines nearest the seam are carried on to the seam itself: at
+// each place along it, a straight line fitted across them and taken where
+// the seam is, half a pixel beyond the edge line (two lines: more lean
+// further on a curve than they gain on the grain). A feature crossing the
+// seam at a slant sits a pixel or more apart in the two edge lines, but at
+// one place on the seam.
+constexpr int kSeamLines = 2;
 // Along the seam each line is less its own mean over this many pixels each
 // way: what is left is the shape of the seam, not the shading across it.
 constexpr int64_t kAlongHalf = 16;
@@ -31,17 +34,26 @@ Line TakeLine(const GreyImage& g, bool vertical, int64_t edge, int64_t inward) {
     Line line;
     const int64_t lo = vertical ? g.Area.X0 : g.Area.Y0, hi = vertical ? g.Area.X1 : g.Area.Y1;
     if (edge < lo || edge >= hi) return line;
-    const bool two = edge + inward >= lo && edge + inward < hi;
-    const double reach = two ? kCarriedOn : 0.0;
+    int lines = 0;
+    while (lines < kSeamLines && edge + inward * lines >= lo && edge + inward * lines < hi) ++lines;
+    // Least squares weights of the lines, at 0.5, 1.5, ... pixels from the
+    // seam, for the fitted line's value at the seam.
+    std::vector<double> weight(size_t(lines), 1.0 / lines);
+    if (lines > 1) {
+        const double mean = lines / 2.0;
+        double spread = 0;
+        for (int k = 0; k < lines; ++k) spread += (k + 0.5 - mean) * (k + 0.5 - mean);
+        for (int k = 0; k < lines; ++k) weight[size_t(k)] = 1.0 / lines - mean * (k + 0.5 - mean) / spread;
+    }
     const int64_t from = vertical ? g.Area.Y0 : g.Area.X0, to = vertical ? g.Area.Y1 : g.Area.X1;
     const int64_t n = to - from;
     std::vector<double> profile(static_cast<size_t>(n), 0.0), sums(static_cast<size_t>(n) + 1, 0.0);
-    for (int64_t i = from; i < to; ++i) {
-        const double first = vertical ? g.At(edge, i) : g.At(i, edge);
-        const double second = two ? (vertical ? g.At(edge + inward, i) : g.At(i, edge + inward)) : first;
-        profile[size_t(i - from)] = first + reach * (first - second);
-        sums[size_t(i - from) + 1] = sums[size_t(i - from)] + profile[size_t(i - from)];
+    for (int k = 0; k < lines; ++k) {
+        const int64_t at = edge + inward * k;
+        for (int64_t i = from; i < to; ++i)
+            profile[size_t(i - from)] += weight[size_t(k)] * (vertical ? g.At(at, i) : g.At(i, at));
     }
+    for (int64_t i = 0; i < n; ++i) sums[size_t(i) + 1] = sums[size_t(i)] + profile[size_t(i)];
     line.Start = from;
     line.Values.resize(size_t(n));
     for (int64_t i = 0; i < n; ++i) {

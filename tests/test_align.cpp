@@ -3,6 +3,7 @@
 // instead of a jump to a wrong place.
 
 #include "align/alignment.h"
+#include "align/gridsteps.h"
 #include "align/neighbourpairs.h"
 #include "align/positionsolver.h"
 #include "align/picturegrey.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,34 @@ TEST(AlignToNeighbours, NeighboursOnEverySideAgreeOnOnePlace) {
     EXPECT_EQ(QPoint(aligned.X, aligned.Y), QPoint(116, 40));
 }
 
+// A soft picture (nothing finer than 16 px, as a small photograph of the
+// earth is), each piece rescanned with grain: an edge line holds little more
+// than the grain, yet the seam is found on every side.
+TEST(AlignToNeighbours, ASoftPictureMeetsItsNeighbourOnEverySide) {
+    SheetTexture soft;
+    soft.FinestScale = 8;
+    soft.PixelsPerStroke = 0;
+    const QImage sheet = TexturedSheet(800, 800, 31, soft);
+    const QRect still(270, 270, 256, 256);
+    const struct {
+        const char* Name;
+        QRect Moving;
+        QPoint Dropped;
+    } cases[] = {{"right", {526, 250, 256, 256}, {539, 240}},
+                 {"below", {300, 526, 256, 256}, {285, 534}},
+                 {"left", {14, 285, 256, 256}, {1, 300}},
+                 {"above", {250, 14, 256, 256}, {260, 8}}};
+    for (const auto& c : cases) {
+        Pieces pieces;
+        const std::vector<AlignPiece> map{
+            pieces.Put(Rescanned(sheet.copy(still), 1.03, 2.0, 5), still.x(), still.y()),
+            pieces.Put(Rescanned(sheet.copy(c.Moving), 0.97, 2.0, 6), c.Dropped.x(), c.Dropped.y())};
+        const AlignedPiece aligned = AlignToNeighbours(map, 1, AlignOptions{});
+        EXPECT_EQ(aligned.Reason, AlignReason::Aligned) << c.Name << ": " << DescribeReason(aligned.Reason);
+        EXPECT_EQ(QPoint(aligned.X, aligned.Y), c.Moving.topLeft()) << c.Name;
+    }
+}
+
 // A grid of pieces cut from one sheet, every one but the held one dropped
 // off its place.
 struct Grid {
@@ -215,6 +245,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlignWholeMap,
                          ::testing::Values(GridCase{"Overlapping", 140, -1}, GridCase{"EdgeToEdge", 160, -1},
                                            GridCase{"HeldInTheMiddle", 140, 4}),
                          [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.Name); });
+
+TEST(AlignWholeMap, NeighboursDroppedApartAreStillFound) {
+    // Three pieces edge to edge in a row: the middle one dropped 60 px to
+    // the left, the last 60 px to the right, so the two lie 120 px apart,
+    // each within the radius of its place.
+    const QImage sheet = Sheet(480, 160, 23);
+    Pieces pieces;
+    const std::vector<AlignPiece> map{pieces.Add(sheet, {0, 0, 160, 160}, 0, 0),
+                                      pieces.Add(sheet, {160, 0, 160, 160}, 100, 5),
+                                      pieces.Add(sheet, {320, 0, 160, 160}, 380, -4)};
+    const AlignResult result = AlignMap(map, AlignOptions{});
+    for (int i : {1, 2}) {
+        EXPECT_EQ(result.Pieces[size_t(i)].Reason, AlignReason::Aligned) << "piece " << i;
+        EXPECT_EQ(QPoint(result.Pieces[size_t(i)].X, result.Pieces[size_t(i)].Y), QPoint(160 * i, 0)) << "piece " << i;
+    }
+}
+
+TEST(AlignWholeMap, SoftPiecesCutOnAGridGoHome) {
+    // Seams of a soft picture, some too weak to be found on their own
+    // among all the offsets within reach; the grid the sure ones form
+    // places the rest.
+    SheetTexture soft;
+    soft.FinestScale = 8;
+    soft.PixelsPerStroke = 0;
+    const QImage sheet = TexturedSheet(640, 640, 41, soft);
+    Pieces pieces;
+    std::mt19937 random(6);
+    std::uniform_int_distribution<int> off(-30, 30);
+    std::vector<AlignPiece> map;
+    std::vector<QPoint> home;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            home.emplace_back(160 * c, 160 * r);
+            const QPoint at = map.empty() ? home.back() : home.back() + QPoint(off(random), off(random));
+            const QImage scan = Rescanned(sheet.copy(home.back().x(), home.back().y(), 160, 160), 0.96 + 0.005 * (r * 4 + c), 2.0, unsigned(r * 4 + c));
+            map.push_back(pieces.Put(scan, at.x(), at.y()));
+        }
+    const AlignResult result = AlignMap(map, AlignOptions{});
+    for (size_t i = 0; i < map.size(); ++i)
+        EXPECT_EQ(QPoint(result.Pieces[i].X, result.Pieces[i].Y), home[i])
+            << "piece " << i << ": " << DescribeReason(result.Pieces[i].Reason);
+}
+
+TEST(AlignWholeMap, APieceFromElsewhereIsNotPutOnTheGrid) {
+    // A grid of pieces edge to edge, one of them cut from another sheet:
+    // the grid says where it would go, its pixels do not bear it out, so it
+    // stays where it was put.
+    const QImage sheet = Sheet(480, 480, 25), other = Sheet(480, 480, 26);
+    Pieces pieces;
+    Grid grid = CutGrid(pieces, sheet, 160, 160, 3, 3, 11);
+    const size_t stranger = 5;
+    grid.Map[stranger] = pieces.Add(other, {160, 160, 160, 160}, grid.Map[stranger].X, grid.Map[stranger].Y);
+    const AlignResult result = AlignMap(grid.Map, AlignOptions{});
+    for (size_t i = 0; i < grid.Map.size(); ++i) {
+        const AlignedPiece& p = result.Pieces[i];
+        if (i == stranger) {
+            EXPECT_FALSE(p.Moved) << DescribeReason(p.Reason);
+            EXPECT_EQ(p.Reason, AlignReason::Weak) << DescribeReason(p.Reason);
+        } else {
+            EXPECT_EQ(QPoint(p.X, p.Y), grid.Home[i]) << "piece " << i << ": " << DescribeReason(p.Reason);
+        }
+    }
+}
 
 TEST(AlignWholeMap, PiecesWithoutASureLinkStayAndAreListed) {
     const QImage sheet = Sheet(480, 480, 8);
@@ -407,6 +500,66 @@ TEST(NeighbourPairs, FindsExactlyThePairsWithinReachWhereverThePiecesLie) {
                     want.emplace_back(int(i), int(j));
         EXPECT_EQ(found, want) << "reach " << reach;
     }
+}
+
+TEST(GridSteps, FoundOnlyWhereMostSurePairsAgree) {
+    auto across = [](int64_t gapX, int64_t y, int64_t width = 100) { return PairShape{{width + gapX, y}, width, 100, 100, 100}; };
+    auto down = [](int64_t x, int64_t gapY) { return PairShape{{x, 100 + gapY}, 100, 100, 100, 100}; };
+    // B left of A, told from B's right edge: the same grid.
+    const PairShape leftward{{-120, 0}, 100, 100, 120, 100};
+    const struct {
+        const char* Name;
+        std::vector<PairShape> Agreed;
+        std::optional<Offset> Across, Down;
+    } cases[] = {
+        {"edge to edge, one pair a pixel off",
+         {across(0, 0), across(0, 0, 140), leftward, across(0, 1), down(0, 0), down(0, 0), down(0, 0)},
+         Offset{0, 0}, Offset{0, 0}},
+        {"one margin both ways", {across(-12, 0), across(-12, 0), across(-12, 0), down(0, -12), down(0, -12), down(0, -12)},
+         Offset{-12, 0}, Offset{0, -12}},
+        {"down follows across", {across(0, 0), across(0, 0), across(0, 0)}, Offset{0, 0}, Offset{0, 0}},
+        {"put down anyhow", {across(-3, 5), across(-17, -2), across(-8, 11), across(-30, 4), across(-8, 11)}, {}, {}},
+        {"too few", {across(0, 0), across(0, 0), down(0, 0)}, {}, {}},
+        {"most elsewhere", {across(0, 0), across(0, 0), across(0, 0), across(-9, 3), across(-20, 7), across(5, -6), across(-40, 2)}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const GridSteps grid = FindGridSteps(c.Agreed);
+        EXPECT_EQ(grid.Across, c.Across) << c.Name;
+        EXPECT_EQ(grid.Down, c.Down) << c.Name;
+    }
+}
+
+TEST(GridSteps, AGridPlaceIsTheNearestWithinReach) {
+    const GridSteps grid{Offset{0, 0}, Offset{-4, 0}};
+    const struct {
+        Offset Now;
+        std::optional<Offset> Place;
+    } cases[] = {{{130, 20}, Offset{100, 0}},   {{-90, 10}, Offset{-100, 0}}, {{15, 85}, Offset{-4, 100}},
+                 {{5, -120}, Offset{4, -100}}, {{100, 100}, {}},             {{170, 0}, {}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GridShift(grid, {c.Now, 100, 100, 100, 100}, 64), c.Place) << c.Now.X << ", " << c.Now.Y;
+}
+
+TEST(GridSteps, AGridPlaceIsBelievedOnlyOnItsPixels) {
+    const struct {
+        double AtGrid;
+        int64_t Compared;
+        double Best;
+        bool NearGrid;
+        bool Holds;
+    } cases[] = {
+        {0.60, 256, 0.62, true, true},    // a shoulder of the same peak
+        {0.50, 256, 0.68, true, true},
+        {0.50, 256, 0.75, true, false},   // clearly better a pixel or two off
+        {0.40, 256, 0.45, false, true},   // a weak seam, nothing better elsewhere
+        {0.40, 256, 0.70, false, false},  // clearly better elsewhere
+        {0.20, 256, 0.20, true, false},   // no more than chance
+        {0.30, 64, 0.30, true, false},    // too few pixels for that
+        {0.90, 0, -1.0, false, false},    // nothing compared
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GridPlaceHolds(c.AtGrid, c.Compared, c.Best, c.NearGrid), c.Holds)
+            << c.AtGrid << " over " << c.Compared << ", best " << c.Best;
 }
 
 TEST(SolvePositions, AWrongLinkAmongManyIsDroppedAndTheRestHold) {

@@ -9,16 +9,17 @@
 #include <vector>
 
 struct SheetTexture {
-    int CoarsestScale = 64;  // the widest octave's cell, in pixels (halved down to 2)
+    int CoarsestScale = 64;  // the widest octave's cell, in pixels (halved down to FinestScale)
+    int FinestScale = 2;  // larger for a soft picture, as a small photograph is
     int CoarsestWeight = 90;  // its grey range; each finer octave has 2/3 of it
-    int PixelsPerStroke = 2000;
+    int PixelsPerStroke = 2000;  // 0: no strokes
 };
 
 inline QImage TexturedSheet(int width, int height, unsigned seed, SheetTexture texture = {}) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<float> grey(size_t(width) * size_t(height), 0.0f);
-    for (int scale = texture.CoarsestScale, weight = texture.CoarsestWeight; scale >= 2;
+    for (int scale = texture.CoarsestScale, weight = texture.CoarsestWeight; scale >= texture.FinestScale;
          scale /= 2, weight = weight * 2 / 3) {
         const int gw = width / scale + 2, gh = height / scale + 2;
         std::vector<float> grid(size_t(gw) * size_t(gh));
@@ -40,7 +41,8 @@ inline QImage TexturedSheet(int width, int height, unsigned seed, SheetTexture t
             const int v = std::clamp(int(grey[size_t(y) * size_t(width) + size_t(x)]), 0, 255);
             sheet.setPixel(x, y, qRgb(v, std::min(255, v + 20), std::max(0, v - 30)));
         }
-    for (int stroke = 0; stroke < width * height / texture.PixelsPerStroke; ++stroke) {
+    const int strokes = texture.PixelsPerStroke > 0 ? width * height / texture.PixelsPerStroke : 0;
+    for (int stroke = 0; stroke < strokes; ++stroke) {
         const int x = int(unit(random) * float(width - 8)), y = int(unit(random) * float(height - 8));
         const bool across = unit(random) < 0.5f;
         for (int k = 0; k < 8; ++k) sheet.setPixel(across ? x + k : x, across ? y : y + k, qRgb(20, 20, 120));
