@@ -13,7 +13,12 @@ namespace {
 
 // Phase correlation peaks followed up: a repeated pattern shows several of
 // nearly one height, and each must be seen to call it ambiguous.
-constexpr int kPeaksFollowed = 64;
+constexpr int kPeaksFollowed = 16;
+// Where the overlap is a thin part of strips as wide as the search, its
+// peak may lie lower: while nothing agrees this well, this many more are
+// followed (each costs a climb over a large overlap, so not always).
+constexpr int kPeaksWhenUnsure = 64;
+constexpr double kWellEnough = 0.5;
 
 bool Inside(const Box& window, Offset at) {
     return at.X >= window.X0 && at.X < window.X1 && at.Y >= window.Y0 && at.Y < window.Y1;
@@ -53,8 +58,11 @@ OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& wind
 
     std::vector<Offset> seeds;
     if (Inside(window, current)) seeds.push_back(current);
-    const PhaseSurface surface = PhaseCorrelate(a, b, kPeaksFollowed);
-    for (const PhasePeak& peak : surface.Peaks) {
+    const PhaseSurface surface = PhaseCorrelate(a, b, kPeaksWhenUnsure);
+    size_t firstSeeds = seeds.size();
+    for (size_t p = 0; p < surface.Peaks.size(); ++p) {
+        const PhasePeak& peak = surface.Peaks[p];
+        if (int(p) == kPeaksFollowed) firstSeeds = seeds.size();
         // b's pixel u + t shows a's pixel u: B lies at a's corner minus b's
         // corner minus t, t being known only modulo the transform's size.
         for (int wrapY : {0, 1})
@@ -75,8 +83,12 @@ OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& wind
         scores.emplace(key, s);
         return s;
     };
+    if (int(surface.Peaks.size()) <= kPeaksFollowed) firstSeeds = seeds.size();
     std::vector<std::pair<Offset, double>> tops;
-    for (Offset at : seeds) {
+    double bestTop = -2;
+    for (size_t k = 0; k < seeds.size(); ++k) {
+        if (k == firstSeeds && bestTop >= kWellEnough) break;
+        Offset at = seeds[k];
         double here = score(at);
         if (here < -1) continue;
         for (;;) {
@@ -92,6 +104,7 @@ OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& wind
             at = next, here = best;
         }
         tops.emplace_back(at, here);
+        bestTop = std::max(bestTop, here);
     }
     if (tops.empty()) return match;
 

@@ -10,9 +10,9 @@
 
 struct SheetTexture {
     int CoarsestScale = 64;  // the widest octave's cell, in pixels (halved down to FinestScale)
-    int FinestScale = 2;  // larger for a soft picture, as a small photograph is
     int CoarsestWeight = 90;  // its grey range; each finer octave has 2/3 of it
     int PixelsPerStroke = 2000;  // 0: no strokes
+    int FinestScale = 2;  // larger for a soft picture, as a small photograph is
 };
 
 inline QImage TexturedSheet(int width, int height, unsigned seed, SheetTexture texture = {}) {
