@@ -52,13 +52,13 @@ double OverlapCorrelation(const GreyImage& a, const GreyImage& b, Offset at, boo
     return cov / std::sqrt(va * vb);
 }
 
-OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& window, Offset current) {
+OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& window, Offset current, bool searchHard) {
     OffsetMatch match;
     if (a.Pixels.empty() || b.Pixels.empty()) return match;
 
     std::vector<Offset> seeds;
     if (Inside(window, current)) seeds.push_back(current);
-    const PhaseSurface surface = PhaseCorrelate(a, b, kPeaksWhenUnsure);
+    const PhaseSurface surface = PhaseCorrelate(a, b, searchHard ? kPeaksWhenUnsure : kPeaksFollowed);
     size_t firstSeeds = seeds.size();
     for (size_t p = 0; p < surface.Peaks.size(); ++p) {
         const PhasePeak& peak = surface.Peaks[p];

@@ -71,7 +71,12 @@ PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules&
 
     const Box window{current.X - rules.Radius, current.Y - rules.Radius, current.X + rules.Radius + 1,
                      current.Y + rules.Radius + 1};
-    const OffsetMatch overlap = MatchOverlap(Detail(greyA), Detail(greyB), window, current);
+    // Facing along a side now: along at least half the shorter edge.
+    auto facing = [](int64_t from, int64_t lengthA, int64_t lengthB) {
+        return std::min(lengthA, from + lengthB) - std::max<int64_t>(0, from) >= std::min(lengthA, lengthB) / 2;
+    };
+    const bool side = facing(current.X, a.Width, b.Width) || facing(current.Y, a.Height, b.Height);
+    const OffsetMatch overlap = MatchOverlap(Detail(greyA), Detail(greyB), window, current, side);
     const OffsetMatch seam = MatchSeam(greyA, greyB, {a.Width, a.Height, b.Width, b.Height, current}, window);
     if (!overlap.Tried && !seam.Tried) return result;
     // A copy (compared on detail) agrees better than a continuation seen
