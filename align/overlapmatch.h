@@ -18,10 +18,10 @@ constexpr int64_t kLeastOverlapPixels = 1024;
 // a: part of picture A, b: part of picture B, each in its picture's own
 // pixels. window: the offsets of B's top-left corner in A's pixels to try
 // (half-open). current: B's offset now, tried besides the proposals.
-// searchHard: the pieces face each other along a side, so a thin overlap
-// may hide below the first proposals: more are followed while nothing
-// agrees well (for a corner neighbour, which seldom overlaps, that would
-// cost much and find little).
+// searchHard: the pieces face each other along a side and meet at no sure
+// seam, so a thin overlap may hide below the first proposals: more are
+// followed while nothing agrees well (for a corner neighbour, which seldom
+// overlaps, or a sure seam, that would cost much and find little).
 OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& window, Offset current,
                          bool searchHard = false);
 

@@ -71,13 +71,20 @@ PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules&
 
     const Box window{current.X - rules.Radius, current.Y - rules.Radius, current.X + rules.Radius + 1,
                      current.Y + rules.Radius + 1};
-    // Facing along a side now: along at least half the shorter edge.
+    auto sure = [&](const OffsetMatch& m) {
+        return m.Tried &&
+               m.Score >= std::max(rules.Threshold, kChance / std::sqrt(double(std::max<int64_t>(m.Compared, 1)))) &&
+               m.Second <= m.Score - rules.AmbiguityMargin;
+    };
+    const OffsetMatch seam = MatchSeam(greyA, greyB, {a.Width, a.Height, b.Width, b.Height, current}, window);
+    // Pieces facing along a side (along at least half the shorter edge)
+    // whose seam says nothing sure may overlap thinly: the overlap is
+    // searched harder for them.
     auto facing = [](int64_t from, int64_t lengthA, int64_t lengthB) {
         return std::min(lengthA, from + lengthB) - std::max<int64_t>(0, from) >= std::min(lengthA, lengthB) / 2;
     };
     const bool side = facing(current.X, a.Width, b.Width) || facing(current.Y, a.Height, b.Height);
-    const OffsetMatch overlap = MatchOverlap(Detail(greyA), Detail(greyB), window, current, side);
-    const OffsetMatch seam = MatchSeam(greyA, greyB, {a.Width, a.Height, b.Width, b.Height, current}, window);
+    const OffsetMatch overlap = MatchOverlap(Detail(greyA), Detail(greyB), window, current, side && !sure(seam));
     if (!overlap.Tried && !seam.Tried) return result;
     // A copy (compared on detail) agrees better than a continuation seen
     // as a seam, and a continuation better than a copy of other pixels:
@@ -90,7 +97,7 @@ PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules&
     result.Compared = best.Compared;
     if (best.Score < std::max(rules.Threshold, kChance / std::sqrt(double(std::max<int64_t>(best.Compared, 1)))))
         result.Verdict = overlap.Flat || seam.Flat ? PairVerdict::Flat : PairVerdict::Weak;
-    else if (best.Second > best.Score - rules.AmbiguityMargin)
+    else if (!sure(best))
         result.Verdict = PairVerdict::Ambiguous;
     else
         result.Verdict = PairVerdict::Agreed;
