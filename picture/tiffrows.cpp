@@ -1,0 +1,102 @@
+// TIFF pages through libtiff's RGBA interface, which reads a rectangle from
+// the strips or tiles it meets (each decoded once a read) and knows every
+// photometric kind and compression libtiff has: palette, grey, 16-bit,
+// CMYK, YCbCr/JPEG, LZW, Deflate, PackBits. A page whose single strip or
+// tile would itself be too large to hold is refused as too large.
+
+#include "picture/scanrows.h"
+#include "platform/text1251.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+// What one strip or tile may take decoded (libtiff holds one whole).
+constexpr int64_t kMostChunkBytes = int64_t(256) << 20;
+
+void Silence() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+class TiffRows final : public ScanRows {
+public:
+    ~TiffRows() override {
+        if (tiff_) TIFFClose(tiff_);
+    }
+
+    ScanProblem Open(const std::string& path) {
+        Silence();
+        tiff_ = TIFFOpen(ToUtf8(path).c_str(), "r");
+        if (!tiff_) return ScanProblem::Damaged;
+        uint32_t width = 0, height = 0;
+        if (!TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height))
+            return ScanProblem::Damaged;
+        if (!PageSizeAccepted(width, height)) return width == 0 || height == 0 ? ScanProblem::Damaged : ScanProblem::TooLarge;
+        width_ = int(width);
+        height_ = int(height);
+        char why[1024] = {};
+        if (!TIFFRGBAImageOK(tiff_, why)) return ScanProblem::Unsupported;
+        const int64_t chunk = TIFFIsTiled(tiff_) ? int64_t(TIFFTileSize64(tiff_)) : int64_t(TIFFStripSize64(tiff_));
+        if (chunk <= 0) return ScanProblem::Damaged;
+        if (chunk > kMostChunkBytes) return ScanProblem::TooLarge;
+        return ScanProblem::None;
+    }
+
+    ScanProblem Read(const QRect& part, uint8_t* to, size_t stride) override {
+        try {
+            const int bandRows = int(std::clamp<int64_t>(kScanBandBytes / (int64_t(part.width()) * 4), 1, part.height()));
+            std::vector<uint32_t> raster(size_t(part.width()) * size_t(bandRows));
+            for (int done = 0; done < part.height(); done += bandRows) {
+                const int count = std::min(bandRows, part.height() - done);
+                if (!ReadBand(part.left(), part.top() + done, part.width(), count, raster.data()))
+                    return ScanProblem::Damaged;
+                for (int y = 0; y < count; ++y) {
+                    const uint32_t* from = raster.data() + size_t(y) * size_t(part.width());
+                    uint8_t* line = to + size_t(done + y) * stride;
+                    for (int x = 0; x < part.width(); ++x, line += 3) {
+                        line[0] = uint8_t(TIFFGetR(from[x]));
+                        line[1] = uint8_t(TIFFGetG(from[x]));
+                        line[2] = uint8_t(TIFFGetB(from[x]));
+                    }
+                }
+            }
+            return ScanProblem::None;
+        } catch (const std::bad_alloc&) {
+            return ScanProblem::NoMemory;
+        }
+    }
+
+private:
+    bool ReadBand(int left, int top, int width, int height, uint32_t* raster) {
+        char why[1024] = {};
+        TIFFRGBAImage image{};
+        if (!TIFFRGBAImageBegin(&image, tiff_, 1, why)) return false;
+        image.req_orientation = ORIENTATION_TOPLEFT;
+        image.row_offset = top;
+        image.col_offset = left;
+        const int read = TIFFRGBAImageGet(&image, raster, uint32_t(width), uint32_t(height));
+        TIFFRGBAImageEnd(&image);
+        return read != 0;
+    }
+
+    TIFF* tiff_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ScanRows> OpenTiffRows(const std::string& path, ScanProblem& problem) {
+    auto rows = std::make_unique<TiffRows>();
+    problem = rows->Open(path);
+    if (problem != ScanProblem::None) return nullptr;
+    return rows;
+}
