@@ -23,6 +23,10 @@ namespace {
 // sample, the whole page. Beyond this it is refused as too large.
 constexpr int64_t kMostCoefficientBytes = int64_t(384) << 20;
 
+// The widest block of pixels a component's sample stands for (8 pixels,
+// twice subsampled).
+constexpr int kEdgeColumns = 16;
+
 struct JpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
@@ -80,7 +84,12 @@ public:
             // part and its columns hold the part's; otherwise started anew.
             const bool goesOn = started_ && scale_ == 1 && part.top() >= int(decoder_.output_scanline) &&
                                 part.left() >= cropLeft_ && part.right() < cropLeft_ + cropWidth_;
-            if (!goesOn && !Begin(1, part.left(), part.width())) return ScanProblem::Damaged;
+            // A block's width more on either side than asked for: at the
+            // crop's edges the decoder has no neighbours to smooth the
+            // colours with, so those columns are not kept.
+            const int left = std::max(0, part.left() - kEdgeColumns);
+            const int right = std::min(width_, part.left() + part.width() + kEdgeColumns);
+            if (!goesOn && !Begin(1, left, right - left)) return ScanProblem::Damaged;
             line_.resize(size_t(cropWidth_) * Channels());
             if (!Skip(part.top())) return ScanProblem::Damaged;
             for (int i = 0; i < part.height(); ++i)
@@ -132,6 +141,16 @@ private:
     // the columns [left, left + width) (all for a width of 0).
     bool Begin(int scale, int left, int width) {
         started_ = false;
+        scale_ = scale;
+        cropLeft_ = left;
+        cropWidth_ = width;
+        if (!StartDecoding()) return false;
+        started_ = true;
+        return true;
+    }
+
+    // libjpeg may jump out of here: the arguments live in members.
+    bool StartDecoding() {
         if (setjmp(error_.Jump)) return false;
         jpeg_abort_decompress(&decoder_);
         error_.CutShort = false;
@@ -140,32 +159,34 @@ private:
         jpeg_read_header(&decoder_, TRUE);
         decoder_.out_color_space = cmyk_ ? JCS_CMYK : JCS_RGB;
         decoder_.scale_num = 1;
-        decoder_.scale_denom = unsigned(scale);
+        decoder_.scale_denom = unsigned(scale_);
         jpeg_start_decompress(&decoder_);
-        JDIMENSION cropLeft = JDIMENSION(left);
-        JDIMENSION cropWidth = width > 0 ? JDIMENSION(width) : decoder_.output_width;
+        JDIMENSION cropLeft = JDIMENSION(cropLeft_);
+        JDIMENSION cropWidth = cropWidth_ > 0 ? JDIMENSION(cropWidth_) : decoder_.output_width;
         // The decoder widens the columns to whole blocks on the left.
         if (cropWidth < decoder_.output_width) jpeg_crop_scanline(&decoder_, &cropLeft, &cropWidth);
         else cropLeft = 0;
         cropLeft_ = int(cropLeft);
         cropWidth_ = int(cropWidth);
-        scale_ = scale;
-        started_ = true;
         return true;
     }
 
     bool Skip(int row) {
-        if (setjmp(error_.Jump)) return StopOnError();
-        const JDIMENSION rows = JDIMENSION(row) - decoder_.output_scanline;
-        if (rows > 0 && (jpeg_skip_scanlines(&decoder_, rows) != rows || error_.CutShort)) return StopOnError();
+        skipTo_ = JDIMENSION(row);
+        if (!SkipLines()) return StopOnError();
         return true;
+    }
+
+    // To skipTo_; libjpeg may jump out of here.
+    bool SkipLines() {
+        if (setjmp(error_.Jump)) return false;
+        const JDIMENSION rows = skipTo_ - decoder_.output_scanline;
+        return rows == 0 || (jpeg_skip_scanlines(&decoder_, rows) == rows && !error_.CutShort);
     }
 
     // The next line, columns [from, from + count) of the cropped line.
     bool NextLine(uint8_t* to, int from, int count) {
-        if (setjmp(error_.Jump)) return StopOnError();
-        JSAMPROW row = line_.data();
-        if (jpeg_read_scanlines(&decoder_, &row, 1) != 1 || error_.CutShort) return StopOnError();
+        if (!ReadLine()) return StopOnError();
         const uint8_t* pixel = line_.data() + size_t(from) * Channels();
         if (!cmyk_) {
             std::memcpy(to, pixel, size_t(count) * 3);
@@ -180,6 +201,13 @@ private:
             to[2] = uint8_t(y * k / 255);
         }
         return true;
+    }
+
+    // Into line_; libjpeg may jump out of here.
+    bool ReadLine() {
+        if (setjmp(error_.Jump)) return false;
+        JSAMPROW row = line_.data();
+        return jpeg_read_scanlines(&decoder_, &row, 1) == 1 && !error_.CutShort;
     }
 
     bool StopOnError() {
@@ -197,6 +225,7 @@ private:
     int scale_ = 1;
     int cropLeft_ = 0;
     int cropWidth_ = 0;
+    JDIMENSION skipTo_ = 0;
     std::vector<uint8_t> line_;
 };
 

@@ -28,7 +28,14 @@ public:
         path_ = path;
         file_ = std::fopen(ToUtf8(path).c_str(), "rbe");
         if (!file_) return ScanProblem::NoFile;
-        if (!Start()) return ScanProblem::Damaged;
+        if (!Start()) {
+            // A header claiming a size beyond the bound says so, whatever
+            // follows it.
+            const png_uint_32 width = png_ && info_ ? png_get_image_width(png_, info_) : 0;
+            const png_uint_32 height = png_ && info_ ? png_get_image_height(png_, info_) : 0;
+            return width > 0 && height > 0 && !PageSizeAccepted(width, height) ? ScanProblem::TooLarge
+                                                                                : ScanProblem::Damaged;
+        }
         if (!PageSizeAccepted(width_, height_)) return ScanProblem::TooLarge;
         try {
             scratch_.resize(size_t(width_) * 3);

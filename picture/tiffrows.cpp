@@ -46,6 +46,11 @@ public:
         height_ = int(height);
         char why[1024] = {};
         if (!TIFFRGBAImageOK(tiff_, why)) return ScanProblem::Unsupported;
+        uint16_t bits = 8;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bits);
+        // libtiff places a column offset in samples, not bytes or bits: right
+        // only for 8-bit samples. Other pages are read whole rows wide.
+        wholeRows_ = bits != 8;
         const int64_t chunk = TIFFIsTiled(tiff_) ? int64_t(TIFFTileSize64(tiff_)) : int64_t(TIFFStripSize64(tiff_));
         if (chunk <= 0) return ScanProblem::Damaged;
         if (chunk > kMostChunkBytes) return ScanProblem::TooLarge;
@@ -54,6 +59,7 @@ public:
 
     ScanProblem Read(const QRect& part, uint8_t* to, size_t stride) override {
         try {
+            if (wholeRows_ && part.width() < width_) return ReadWholeRows(part, to, stride);
             const int bandRows = int(std::clamp<int64_t>(kScanBandBytes / (int64_t(part.width()) * 4), 1, part.height()));
             std::vector<uint32_t> raster(size_t(part.width()) * size_t(bandRows));
             for (int done = 0; done < part.height(); done += bandRows) {
@@ -77,6 +83,21 @@ public:
     }
 
 private:
+    ScanProblem ReadWholeRows(const QRect& part, uint8_t* to, size_t stride) {
+        const size_t rowBytes = size_t(width_) * 3;
+        const int bandRows = int(std::clamp<int64_t>(kScanBandBytes / int64_t(rowBytes), 1, part.height()));
+        std::vector<uint8_t> band(rowBytes * size_t(bandRows));
+        for (int done = 0; done < part.height(); done += bandRows) {
+            const int count = std::min(bandRows, part.height() - done);
+            const ScanProblem problem = Read(QRect(0, part.top() + done, width_, count), band.data(), rowBytes);
+            if (problem != ScanProblem::None) return problem;
+            for (int y = 0; y < count; ++y)
+                std::memcpy(to + size_t(done + y) * stride, band.data() + size_t(y) * rowBytes + size_t(part.left()) * 3,
+                            size_t(part.width()) * 3);
+        }
+        return ScanProblem::None;
+    }
+
     bool ReadBand(int left, int top, int width, int height, uint32_t* raster) {
         char why[1024] = {};
         TIFFRGBAImage image{};
@@ -90,6 +111,7 @@ private:
     }
 
     TIFF* tiff_ = nullptr;
+    bool wholeRows_ = false;
 };
 
 }  // namespace
