@@ -71,6 +71,7 @@ const std::vector<Kind>& Kinds() {
          [](const std::string& path) {
              const QImage p = Pattern(67, 45);
              p.convertToFormat(QImage::Format_RGBX64).save(QString::fromStdString(path), "PNG");
+             EXPECT_EQ(Bytes(path)[24], 16) << "16 bits a sample";
              return p;
          }},
         {"png interlaced", ScanFormat::Png,
