@@ -8,8 +8,9 @@
 // Qt's reader asked for the same overview (scaled size) and piece (clip
 // rectangle), for comparison.
 //
-//   bench_scanpage [FOLDER]    (default: a temp folder, removed afterwards;
-//                               pages already in FOLDER are used as they are)
+//   bench_scanpage [FOLDER [PAGE...]]   (default: a temp folder, removed
+//       afterwards; pages already in FOLDER are used as they are; PAGE: only
+//       those, by file name)
 
 #include "picture/pagecut.h"
 #include "picture/scanpage.h"
@@ -24,6 +25,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -214,6 +216,7 @@ int main(int argc, char** argv) {
         {"page-10000x8000.jpg", 10000, 8000, false},
     };
     for (const Page& page : pages) {
+        if (argc > 2 && std::find(argv + 2, argv + argc, std::string(page.Name)) == argv + argc) continue;
         const std::string path = folder + "/" + page.Name;
         if (access(path.c_str(), R_OK) != 0) {
             std::printf("making %s ...\n", page.Name);

@@ -36,7 +36,9 @@ public:
 
     ScanProblem Open(const std::string& path) {
         Silence();
-        tiff_ = TIFFOpen(ToUtf8(path).c_str(), "r");
+        // "m": read, not mapped: a mapped file would count the pages read
+        // against the process however large the page.
+        tiff_ = TIFFOpen(ToUtf8(path).c_str(), "rm");
         if (!tiff_) return ScanProblem::Damaged;
         uint32_t width = 0, height = 0;
         if (!TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height))
@@ -54,13 +56,20 @@ public:
         const int64_t chunk = TIFFIsTiled(tiff_) ? int64_t(TIFFTileSize64(tiff_)) : int64_t(TIFFStripSize64(tiff_));
         if (chunk <= 0) return ScanProblem::Damaged;
         if (chunk > kMostChunkBytes) return ScanProblem::TooLarge;
+        uint32_t chunkRows = 0;
+        if (TIFFIsTiled(tiff_)) TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &chunkRows);
+        else TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &chunkRows);
+        chunkRows_ = int(std::clamp<uint32_t>(chunkRows, 1, uint32_t(height_)));
         return ScanProblem::None;
     }
 
     ScanProblem Read(const QRect& part, uint8_t* to, size_t stride) override {
         try {
             if (wholeRows_ && part.width() < width_) return ReadWholeRows(part, to, stride);
-            const int bandRows = int(std::clamp<int64_t>(kScanBandBytes / (int64_t(part.width()) * 4), 1, part.height()));
+            // Whole strips or tiles a band, where they fit: one cut across
+            // one would decode it twice.
+            int bandRows = int(std::clamp<int64_t>(kScanBandBytes / (int64_t(part.width()) * 4), 1, part.height()));
+            if (bandRows > chunkRows_ && bandRows < part.height()) bandRows -= bandRows % chunkRows_;
             std::vector<uint32_t> raster(size_t(part.width()) * size_t(bandRows));
             for (int done = 0; done < part.height(); done += bandRows) {
                 const int count = std::min(bandRows, part.height() - done);
@@ -112,6 +121,7 @@ private:
 
     TIFF* tiff_ = nullptr;
     bool wholeRows_ = false;
+    int chunkRows_ = 1;  // rows a strip or tile
 };
 
 }  // namespace
