@@ -20,6 +20,8 @@ class ScanRows;
 // «слишком большая» to cut in one (a BMP piece of it would be too).
 constexpr int64_t kMostRegionBytes = int64_t(256) << 20;
 
+// One thread at a time: a reader keeps its place in the file between reads.
+// Another thread opens the file again.
 class ScanPage {
 public:
     // The page in the file at path (Windows-1251); null and why when it
