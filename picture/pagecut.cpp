@@ -57,12 +57,15 @@ public:
         return true;
     }
 
+    // Whether piece index is kept as it is, not written.
+    bool Keeps(size_t index) const { return targets_[index].Existed && existing_ == ExistingPictures::Keep; }
+
     // Writes piece index from its pixels; false ends the cut.
     bool Write(size_t index, const QImage& pixels) {
         if (!GoOn()) return false;
         const Target& target = targets_[index];
         ++done_;
-        if (target.Existed && existing_ == ExistingPictures::Keep) {
+        if (Keeps(index)) {
             outcome_.Kept.push_back(index);
             return true;
         }
@@ -159,6 +162,10 @@ bool CutByBands(ScanPage& page, const PagePlan& plan, PieceWriter& writer) {
 bool CutByPieces(ScanPage& page, const PagePlan& plan, PieceWriter& writer) {
     for (size_t i = 0; i < plan.Pieces.size(); ++i) {
         if (!writer.GoOn()) return false;
+        if (writer.Keeps(i)) {  // not read for nothing
+            if (!writer.Write(i, QImage())) return false;
+            continue;
+        }
         QImage pixels;
         const ScanProblem problem = page.Region(plan.Pieces[i].InPage, pixels);
         if (problem != ScanProblem::None) {

@@ -299,4 +299,58 @@ TEST_F(PageCut, APageDamagedBelowItsHeaderEndsTheCutAndSaysWhy) {
     EXPECT_TRUE(FolderNames().empty());
 }
 
+// A row of pieces too large to hold as one band is read piece by piece; a
+// piece kept as it is then is not read at all. The page: an 8-bit BMP of
+// 30,000 × 2,000, its rows left as holes in the file (palette colour 0)
+// but for a mark in the last ten columns.
+TEST_F(PageCut, PiecesTooLargeForOneBandAreReadOneByOne) {
+    const int width = 30000, height = 2000;
+    const std::string path = folder_.File("page.bmp");
+    std::string head(14 + 40 + 256 * 4, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) head[at + size_t(k)] = char(v >> (8 * k));
+    };
+    head[0] = 'B', head[1] = 'M';
+    put32(10, uint32_t(head.size()));
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    head[26] = 1, head[28] = 8;
+    for (int i = 0; i < 256; ++i) put32(54 + size_t(i) * 4, uint32_t(i * 0x010101));
+    {
+        std::FILE* file = std::fopen(ToUtf8(path).c_str(), "wb");
+        std::fwrite(head.data(), 1, head.size(), file);
+        // Bottom-up rows: row y of the page is stored row height - 1 - y.
+        for (int y = 0; y < height; y += 100) {
+            std::fseek(file, long(head.size()) + long(height - 1 - y) * width + width - 10, SEEK_SET);
+            const std::string mark(10, char(y / 100 + 1));
+            std::fwrite(mark.data(), 1, mark.size(), file);
+        }
+        std::fseek(file, long(head.size()) + long(width) * height - 1, SEEK_SET);
+        std::fputc(0, file);
+        std::fclose(file);
+    }
+    ScanProblem problem = ScanProblem::None;
+    const auto page = ScanPage::Open(path, problem);
+    ASSERT_TRUE(page) << ScanProblemText(problem);
+    PageCutRequest request = Sized(width - 10, height);
+    request.Name = "wide";
+    PagePlan plan;
+    ASSERT_EQ(PlanPageCut(page->Size(), request, plan), PlanProblem::None);
+    ASSERT_EQ(plan.Pieces.size(), 2u);
+    WriteBytes(Img("wide-1-1.bmp"), "kept");
+
+    const PageCutOutcome outcome = CutPage(*page, plan, ExistingPictures::Keep);
+    ASSERT_EQ(outcome.Result, PageCutOutcome::End::Done);
+    EXPECT_EQ(outcome.Kept, std::vector<size_t>{0});
+    EXPECT_EQ(ReadBytes(Img("wide-1-1.bmp")), "kept");
+    QImage piece;
+    ASSERT_TRUE(LoadPictureFile(Img("wide-1-2.bmp"), piece));
+    ASSERT_EQ(piece.size(), QSize(10, height));
+    for (int y = 0; y < height; ++y) {
+        const int grey = y % 100 == 0 ? y / 100 + 1 : 0;
+        ASSERT_EQ(piece.pixel(y % 10, y), qRgb(grey, grey, grey)) << "row " << y;
+    }
+}
+
 }  // namespace
