@@ -25,7 +25,6 @@ public:
 
     // Opens the file and reads its header; the problem, or None.
     ScanProblem Open(const std::string& path) {
-        path_ = path;
         file_ = std::fopen(ToUtf8(path).c_str(), "rbe");
         if (!file_) return ScanProblem::NoFile;
         if (!Start()) {
@@ -135,7 +134,6 @@ private:
         return ScanProblem::None;
     }
 
-    std::string path_;
     FILE* file_ = nullptr;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
