@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-  libgtest-dev libcanberra-dev libpng-dev libsqlite3-dev libfftw3-dev sound-theme-freedesktop fonts-dejavu-core fonts-liberation qt6-translations-l10n
+  libgtest-dev libcanberra-dev libpng-dev libjpeg-dev libtiff-dev libsqlite3-dev libfftw3-dev sound-theme-freedesktop fonts-dejavu-core fonts-liberation qt6-translations-l10n
   xplanet-images
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
