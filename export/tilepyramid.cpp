@@ -1,0 +1,111 @@
+#include "export/tilepyramid.h"
+
+#include "export/bandpipeline.h"
+#include "export/tilefolder.h"
+#include "export/tilework.h"
+
+#include <algorithm>
+#include <cerrno>
+
+// A lower level: its rows made from the level above, gathered in one of two
+// slots of 256 rows while the other slot's tiles are written.
+struct TilePyramid::Level {
+    Level(const TileLevels& levels, int level)
+        : Number(level), Reducer(levels, level), Height(levels.Height(level)) {
+        for (std::vector<uint32_t>& slot : Slots) slot.resize(size_t(kTileSide) * size_t(Reducer.Width()));
+    }
+    int Number;
+    LevelReducer Reducer;
+    int64_t Height;
+    std::vector<uint32_t> Slots[2];
+    TileWork::Batch Batches[2];
+    int Current = 0;
+    int Rows = 0;  // rows in the current slot
+    int64_t TileRow = 0;
+};
+
+namespace {
+
+// The tiles of rows rows of a level, from its tile row tileRow on.
+void CutTiles(TileWork& work, TileWork::Batch& batch, const uint32_t* pixels, int64_t width, int rows, int level,
+              int64_t tileRow, const char* extension) {
+    for (int64_t x = 0; x * kTileSide < width; ++x) {
+        TileWork::Job job;
+        job.Pixels = pixels + x * kTileSide;
+        job.Stride = size_t(width);
+        job.Width = int(std::min<int64_t>(kTileSide, width - x * kTileSide));
+        job.Height = rows;
+        job.Path = std::to_string(level) + "/" + std::to_string(x) + "/" + std::to_string(tileRow) + "." + extension;
+        job.Of = &batch;
+        work.Add(std::move(job));
+    }
+}
+
+}  // namespace
+
+TilePyramid::TilePyramid(const std::vector<PlacedPicture>& pictures, const MapRectangle& area, TileFormat format,
+                         int quality, int threads)
+    : pictures_(pictures), area_(area), levels_(area.Width, area.Height), format_(format), quality_(quality),
+      threads_(threads) {}
+
+TilePyramid::~TilePyramid() = default;
+
+std::vector<size_t> TilePyramid::Failed() const { return renderer_ ? renderer_->Failed() : std::vector<size_t>(); }
+
+bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, int64_t)>& progress) {
+    const int top = levels_.Top();
+    for (int level = 0; level <= top; ++level) {
+        if (!folder.MakeFolder(std::to_string(level))) return error_ = folder.Error(), false;
+        for (int64_t x = 0; x < levels_.Columns(level); ++x)
+            if (!folder.MakeFolder(std::to_string(level) + "/" + std::to_string(x))) return error_ = folder.Error(), false;
+    }
+    const int64_t width = levels_.Width(top), height = levels_.Height(top);
+    BandLimits limits;
+    limits.OutputBytes = size_t(kTileSide) * size_t(width) * 4;  // one band, one row of tiles
+    // Run-length pictures are kept whole between bands up to this: the
+    // pyramid's memory stays within a few hundred megabytes.
+    limits.KeptBytes = size_t(64) << 20;
+    renderer_ = std::make_unique<BandRenderer>(pictures_, area_, 100, 0u, BandCompositor::Direction::Down, limits);
+
+    std::vector<std::unique_ptr<Level>> lower;  // lower[k] is level k
+    for (int level = 0; level < top; ++level) lower.push_back(std::make_unique<Level>(levels_, level));
+    std::vector<PixelSums> sums(static_cast<size_t>(width));
+    const char* extension = TileEncoder::Extension(format_);
+    // Declared after what its jobs read, so it ends (and drops what it has
+    // not started) before that goes.
+    TileWork work(folder.Fd(), format_, quality_, threads_);
+
+    // A row of level k + 1 as sums goes down the levels as far as it makes rows.
+    const std::function<void(int, const PixelSums*)> feed = [&](int k, const PixelSums* above) {
+        if (k < 0) return;
+        Level& level = *lower[size_t(k)];
+        if (!level.Reducer.Take(above)) return;
+        std::vector<uint32_t>& slot = level.Slots[level.Current];
+        level.Reducer.Pixels(slot.data() + size_t(level.Rows) * size_t(level.Reducer.Width()));
+        ++level.Rows;
+        if (level.Rows == kTileSide || level.Reducer.MadeRows() == level.Height) {
+            CutTiles(work, level.Batches[level.Current], slot.data(), level.Reducer.Width(), level.Rows, k,
+                     level.TileRow++, extension);
+            level.Current ^= 1;
+            level.Rows = 0;
+            work.Wait(level.Batches[level.Current]);
+        }
+        feed(k - 1, level.Reducer.Row());
+    };
+
+    TileWork::Batch topBatch;
+    const bool written = RunBandPipeline(*renderer_, [&](const OutputBand& band) {
+        CutTiles(work, topBatch, band.Pixels.data(), width, band.Rows, top, band.First / kTileSide, extension);
+        for (int r = 0; r < band.Rows; ++r) {
+            SumsOfRow(band.Pixels.data() + size_t(r) * size_t(width), width, sums.data());
+            feed(top - 1, sums.data());
+        }
+        // The band is made again into once this returns.
+        work.Wait(topBatch);
+        progress(band.First + band.Rows, height);
+        return work.Error() == 0;
+    });
+    work.WaitAll();
+    error_ = work.Error();
+    return written && error_ == 0;
+}
