@@ -244,9 +244,6 @@ bool TileFolder::WriteFile(const std::string& relative, const std::string& bytes
 bool TileFolder::Commit(const std::string& markText) {
     if (fd_ < 0) return Fail(EBADF);
     if (!WriteFile(kTilesMark, markText)) return false;
-    // On the disk before it has the name: a crash then leaves the old
-    // folder or the whole new one, never a name on half-written tiles.
-    if (syncfs(fd_) != 0) return Fail(errno);
     struct stat info {};
     const bool replacing = lstat(target_.c_str(), &info) == 0;
     if (replacing) {
