@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils openbox
+  libjpeg-dev libjs-leaflet
+  chromium
 )
 
 missing=()
