@@ -11,10 +11,10 @@
 
 namespace {
 
-// zlib's fastest level with the Up filter: a pyramid is many small files
-// that want speed; tiles come out a little larger than libpng's default.
+// zlib's fastest level with the Sub filter: on photographic tiles 4 times
+// libpng's default speed for files 18 % larger (see docs/DESIGN.md).
 constexpr int kPngLevel = 1;
-constexpr int kPngFilter = PNG_FILTER_UP;
+constexpr int kPngFilter = PNG_FILTER_SUB;
 
 void AppendBytes(png_structp png, png_bytep data, size_t size) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
