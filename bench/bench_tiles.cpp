@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -122,18 +123,33 @@ int TopLevel(const QString& root) {
     return top;
 }
 
-// Every tile of ours at every level against the other's at the same place:
-// pixels where either is not see-through; at the top level exactly, below
-// within `slack` of each channel (JPEG: their encoder is not ours, the mean
-// difference is told).
+// The map's size at 100 %, from our folder's mark.
+QSize MapSize(const QString& ours) {
+    QFile mark(ours + "/.zemlevid-tiles");
+    if (!mark.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : mark.readAll().split('\n'))
+        if (line.startsWith("size: ")) {
+            const QList<QByteArray> parts = line.mid(6).split(' ');
+            if (parts.size() == 3) return {parts[0].toInt(), parts[2].toInt()};
+        }
+    return {};
+}
+
+// Every tile of ours at every level against the other's at the same place,
+// inside the map (the padding's colour is each tool's own): pixels where
+// either is not see-through; at the top level exactly, below within `slack`
+// of each channel (JPEG: their encoder is not ours, the mean difference is
+// told).
 void Compare(const std::string& oursPath, const std::string& theirsPath, bool rowFirst, const char* extension, int slack) {
     const QString ours = QString::fromStdString(oursPath), theirs = QString::fromStdString(theirsPath);
     const int top = TopLevel(ours), theirTop = TopLevel(theirs);
+    const QSize map = MapSize(ours);
     if (top != theirTop) {
         std::printf("    levels differ: ours 0-%d, theirs 0-%d\n", top, theirTop);
         return;
     }
     for (int z = top; z >= 0; --z) {
+        const int width = ((map.width() - 1) >> (top - z)) + 1, height = ((map.height() - 1) >> (top - z)) + 1;
         long long tiles = 0, missing = 0, pixels = 0, off = 0, worst = 0;
         double total = 0;
         for (int x = 0;; ++x) {
@@ -147,10 +163,10 @@ void Compare(const std::string& oursPath, const std::string& theirsPath, bool ro
                     ++missing;
                     continue;
                 }
-                for (int row = 0; row < a.height(); ++row) {
+                for (int row = 0; row < std::min(a.height(), height - y * 256); ++row) {
                     const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(row));
                     const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(row));
-                    for (int col = 0; col < a.width(); ++col) {
+                    for (int col = 0; col < std::min(a.width(), width - x * 256); ++col) {
                         if (qAlpha(p[col]) == 0 && qAlpha(q[col]) == 0) continue;
                         ++pixels;
                         const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),

@@ -7,20 +7,18 @@
 #include <algorithm>
 #include <cerrno>
 
-// A lower level: its rows made from the level above, gathered in one of two
-// slots of 256 rows while the other slot's tiles are written.
+// A lower level: its rows made from the level above, gathered 256 at a
+// time. One slot is enough: it fills at half the pace of the level above,
+// whose tiles are queued before it and keep every encoder busy while its
+// own are written.
 struct TilePyramid::Level {
     Level(const TileLevels& levels, int level)
-        : Number(level), Reducer(levels, level), Height(levels.Height(level)) {
-        for (std::vector<uint32_t>& slot : Slots) slot.resize(size_t(kTileSide) * size_t(Reducer.Width()));
-    }
-    int Number;
+        : Reducer(levels, level), Height(levels.Height(level)), Slot(size_t(kTileSide) * size_t(Reducer.Width())) {}
     LevelReducer Reducer;
     int64_t Height;
-    std::vector<uint32_t> Slots[2];
-    TileWork::Batch Batches[2];
-    int Current = 0;
-    int Rows = 0;  // rows in the current slot
+    std::vector<uint32_t> Slot;
+    TileWork::Batch Batch;
+    int Rows = 0;  // rows in the slot
     int64_t TileRow = 0;
 };
 
@@ -80,15 +78,13 @@ bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, in
         if (k < 0) return;
         Level& level = *lower[size_t(k)];
         if (!level.Reducer.Take(above)) return;
-        std::vector<uint32_t>& slot = level.Slots[level.Current];
-        level.Reducer.Pixels(slot.data() + size_t(level.Rows) * size_t(level.Reducer.Width()));
+        if (level.Rows == 0) work.Wait(level.Batch);  // the slot's last tiles are written
+        level.Reducer.Pixels(level.Slot.data() + size_t(level.Rows) * size_t(level.Reducer.Width()));
         ++level.Rows;
         if (level.Rows == kTileSide || level.Reducer.MadeRows() == level.Height) {
-            CutTiles(work, level.Batches[level.Current], slot.data(), level.Reducer.Width(), level.Rows, k,
-                     level.TileRow++, extension);
-            level.Current ^= 1;
+            CutTiles(work, level.Batch, level.Slot.data(), level.Reducer.Width(), level.Rows, k, level.TileRow++,
+                     extension);
             level.Rows = 0;
-            work.Wait(level.Batches[level.Current]);
         }
         feed(k - 1, level.Reducer.Row());
     };

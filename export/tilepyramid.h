@@ -5,8 +5,8 @@
 // the levels below, each of which cuts its own tiles whenever 256 of its
 // rows are made. Tiles are encoded and written on every core. Memory is a
 // few bands of the map's width, whatever its height: two bands of the top
-// level being made and cut, two of each lower level, and two rows of sums
-// a level.
+// level being made and cut, one of each lower level (together less than
+// one of the top), and two rows of sums a level.
 
 #include "export/bandrenderer.h"
 #include "export/tilelevels.h"
