@@ -12,18 +12,10 @@ int64_t TileLevels::Tiles() const {
     return tiles;
 }
 
-void SumsOfRow(const uint32_t* pixels, int64_t width, PixelSums* sums) {
-    for (int64_t i = 0; i < width; ++i) {
-        const uint32_t p = pixels[i];
-        const uint64_t covered = p >> 31;  // opaque or background, nothing between
-        sums[i] = {covered, covered * (p >> 16 & 0xFF), covered * (p >> 8 & 0xFF), covered * (p & 0xFF)};
-    }
-}
-
 LevelReducer::LevelReducer(const TileLevels& levels, int level)
     : width_(levels.Width(level)), aboveWidth_(levels.Width(level + 1)), aboveHeight_(levels.Height(level + 1)),
       shift_(levels.Top() - level), mapWidth_(levels.Width(levels.Top())), mapHeight_(levels.Height(levels.Top())),
-      pending_(size_t(aboveWidth_)), row_(size_t(width_)), columnArea_(size_t(width_)) {
+      row_(size_t(width_)), columnArea_(size_t(width_)) {
     for (int64_t i = 0; i < width_; ++i)
         columnArea_[size_t(i)] = uint32_t(std::min((i + 1) << shift_, mapWidth_) - (i << shift_));
 }
@@ -31,6 +23,8 @@ LevelReducer::LevelReducer(const TileLevels& levels, int level)
 bool LevelReducer::Take(const PixelSums* above) {
     const int64_t index = taken_++;
     if (index % 2 == 0 && index + 1 < aboveHeight_) {
+        // Made here, not at the start: the level below the top never needs it.
+        pending_.resize(size_t(aboveWidth_));
         std::copy_n(above, size_t(aboveWidth_), pending_.begin());
         return false;
     }
@@ -38,6 +32,39 @@ bool LevelReducer::Take(const PixelSums* above) {
     else Combine(pending_.data(), above);
     ++made_;
     return true;
+}
+
+bool LevelReducer::TakePixels(const uint32_t* above) {
+    const int64_t index = taken_++;
+    if (index % 2 == 0 && index + 1 < aboveHeight_) {
+        pendingPixels_ = above;
+        return false;
+    }
+    if (index % 2 == 0) CombinePixels(above, nullptr);
+    else CombinePixels(pendingPixels_, above);
+    ++made_;
+    return true;
+}
+
+void LevelReducer::CombinePixels(const uint32_t* upper, const uint32_t* lower) {
+    uint32_t covered = 0, red = 0, green = 0, blue = 0;
+    // Composed pixels are opaque or background (0), nothing between: a
+    // pixel counts when its top bit is set, and background adds nothing.
+    const auto add = [&](uint32_t p) {
+        covered += p >> 31, red += p >> 16 & 0xFF, green += p >> 8 & 0xFF, blue += p & 0xFF;
+    };
+    for (int64_t i = 0; i < width_; ++i) {
+        const int64_t left = 2 * i;
+        const bool pair = left + 1 < aboveWidth_;
+        covered = red = green = blue = 0;
+        add(upper[left]);
+        if (pair) add(upper[left + 1]);
+        if (lower) {
+            add(lower[left]);
+            if (pair) add(lower[left + 1]);
+        }
+        row_[size_t(i)] = {covered, red, green, blue};
+    }
 }
 
 void LevelReducer::Combine(const PixelSums* upper, const PixelSums* lower) {

@@ -37,9 +37,6 @@ struct PixelSums {
     uint64_t Covered = 0, Red = 0, Green = 0, Blue = 0;
 };
 
-// A row of the top level (0xAARRGGBB, alpha 0 or 255) as sums.
-void SumsOfRow(const uint32_t* pixels, int64_t width, PixelSums* sums);
-
 // Makes the rows of one level from the rows of the level above, in order.
 class LevelReducer {
 public:
@@ -48,6 +45,11 @@ public:
     // The next row of the level above. True when a row of this level is
     // ready (Row() and Pixels() hold it until the next call).
     bool Take(const PixelSums* above);
+    // The same for the level just below the top, from the top's pixels
+    // (0xAARRGGBB, alpha 0 or 255): summing them straight saves turning
+    // every map pixel into sums first. An even row must stay where it is
+    // until the next call.
+    bool TakePixels(const uint32_t* above);
 
     int64_t Width() const { return width_; }
     int64_t MadeRows() const { return made_; }  // rows of this level made so far
@@ -57,11 +59,13 @@ public:
 
 private:
     void Combine(const PixelSums* upper, const PixelSums* lower);
+    void CombinePixels(const uint32_t* upper, const uint32_t* lower);
 
     int64_t width_, aboveWidth_, aboveHeight_;
     int64_t taken_ = 0, made_ = 0;
     int shift_;             // map pixels a side of a pixel here is 2^shift_ of
     int64_t mapWidth_, mapHeight_;
     std::vector<PixelSums> pending_, row_;
+    const uint32_t* pendingPixels_ = nullptr;
     std::vector<uint32_t> columnArea_;  // map columns behind each column
 };

@@ -67,17 +67,18 @@ bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, in
 
     std::vector<std::unique_ptr<Level>> lower;  // lower[k] is level k
     for (int level = 0; level < top; ++level) lower.push_back(std::make_unique<Level>(levels_, level));
-    std::vector<PixelSums> sums(static_cast<size_t>(width));
     const char* extension = TileEncoder::Extension(format_);
     // Declared after what its jobs read, so it ends (and drops what it has
     // not started) before that goes.
     TileWork work(folder.Fd(), format_, quality_, threads_);
 
-    // A row of level k + 1 as sums goes down the levels as far as it makes rows.
-    const std::function<void(int, const PixelSums*)> feed = [&](int k, const PixelSums* above) {
+    // A row of level k + 1 (pixels of the top, sums below it) goes down the
+    // levels as far as it makes rows.
+    const std::function<void(int, const PixelSums*, const uint32_t*)> feed = [&](int k, const PixelSums* above,
+                                                                                 const uint32_t* pixels) {
         if (k < 0) return;
         Level& level = *lower[size_t(k)];
-        if (!level.Reducer.Take(above)) return;
+        if (!(pixels ? level.Reducer.TakePixels(pixels) : level.Reducer.Take(above))) return;
         if (level.Rows == 0) work.Wait(level.Batch);  // the slot's last tiles are written
         level.Reducer.Pixels(level.Slot.data() + size_t(level.Rows) * size_t(level.Reducer.Width()));
         ++level.Rows;
@@ -86,16 +87,15 @@ bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, in
                      extension);
             level.Rows = 0;
         }
-        feed(k - 1, level.Reducer.Row());
+        feed(k - 1, level.Reducer.Row(), nullptr);
     };
 
     TileWork::Batch topBatch;
     const bool written = RunBandPipeline(*renderer_, [&](const OutputBand& band) {
         CutTiles(work, topBatch, band.Pixels.data(), width, band.Rows, top, band.First / kTileSide, extension);
-        for (int r = 0; r < band.Rows; ++r) {
-            SumsOfRow(band.Pixels.data() + size_t(r) * size_t(width), width, sums.data());
-            feed(top - 1, sums.data());
-        }
+        // Bands are whole rows of tiles, an even number of rows, so a
+        // row's pair is in the same band.
+        for (int r = 0; r < band.Rows; ++r) feed(top - 1, nullptr, band.Pixels.data() + size_t(r) * size_t(width));
         // The band is made again into once this returns.
         work.Wait(topBatch);
         progress(band.First + band.Rows, height);

@@ -46,11 +46,6 @@ int TileWork::Error() {
     return error_;
 }
 
-int64_t TileWork::TilesWritten() {
-    std::lock_guard lock(mutex_);
-    return written_;
-}
-
 void TileWork::Work() {
     TileEncoder encoder(format_, quality_);
     std::vector<uint8_t> bytes;
@@ -72,8 +67,7 @@ void TileWork::Work() {
             error = encoded ? WriteFileAt(folder_, job.Path, bytes.data(), bytes.size()) : ENOMEM;
             lock.lock();
             --busy_;
-            if (error == 0) ++written_;
-            else if (error_ == 0) error_ = error;
+            if (error != 0 && error_ == 0) error_ = error;
         }
         --job.Of->Pending;
         jobEnded_.notify_all();

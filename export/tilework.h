@@ -39,7 +39,6 @@ public:
     void WaitAll();
     // errno of the first failed write; ENOMEM when an encoder failed; 0: none.
     int Error();
-    int64_t TilesWritten();
 
 private:
     void Work();
@@ -53,6 +52,5 @@ private:
     int busy_ = 0;
     bool ending_ = false;
     int error_ = 0;
-    int64_t written_ = 0;
     std::vector<std::thread> threads_;
 };

@@ -145,6 +145,20 @@ TEST(Tiles, JpegTilesLieOverWhite) {
     EXPECT_TRUE(near(corner.pixel(250, 250), qRgb(255, 255, 255))) << std::hex << corner.pixel(250, 250);
 }
 
+// The progress line, on a terminal only, ends at 100 % on a line of its own.
+TEST(Tiles, TellsProgressOnATerminalOnly) {
+    TilesFolder folder;
+    folder.AddPicture("a", Pattern(100, 1000, 1));
+    folder.AddMap("m", {"a|0|0"});
+    const TilesRun quiet = folder.Tiles("m", folder.Root() + "/q");
+    EXPECT_EQ(quiet.Err, "");
+    const TilesRun shown = folder.Tiles("m", folder.Root() + "/t", TileFormat::Png, 85, true);
+    EXPECT_EQ(shown.Status, 0);
+    EXPECT_NE(shown.Err.find("\rПлитки: 25%"), std::string::npos) << shown.Err;
+    const std::string end = "\rПлитки: 100%\n";
+    EXPECT_EQ(shown.Err.substr(shown.Err.size() - std::min(shown.Err.size(), end.size())), end);
+}
+
 // ---- The folder ------------------------------------------------------------
 
 TEST(TilesFolder, HoldsThePageLeafletAndTheMark) {

@@ -52,7 +52,8 @@ public:
         ASSERT_TRUE(SaveTextList(list, folder_.Path() + "/" + FromUtf8(name) + ".txt"));
     }
 
-    TilesRun Tiles(const std::string& map, const std::string& folder, TileFormat format = TileFormat::Png, int quality = 85) {
+    TilesRun Tiles(const std::string& map, const std::string& folder, TileFormat format = TileFormat::Png, int quality = 85,
+                   bool terminal = false) {
         TilesRequest request;
         request.Map = map;
         request.Folder = folder;
@@ -60,7 +61,7 @@ public:
         request.Quality = quality;
         std::ostringstream err;
         TilesRun run;
-        run.Status = RunTiles(request, err, false, 2);
+        run.Status = RunTiles(request, err, terminal, 2);
         run.Err = err.str();
         return run;
     }
