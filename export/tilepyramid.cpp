@@ -50,7 +50,7 @@ TilePyramid::~TilePyramid() = default;
 
 std::vector<size_t> TilePyramid::Failed() const { return renderer_ ? renderer_->Failed() : std::vector<size_t>(); }
 
-bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, int64_t)>& progress) {
+bool TilePyramid::Write(TileFolder& folder, const std::function<bool(int64_t, int64_t)>& progress) {
     const int top = levels_.Top();
     for (int level = 0; level <= top; ++level) {
         if (!folder.MakeFolder(std::to_string(level))) return error_ = folder.Error(), false;
@@ -91,6 +91,7 @@ bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, in
     };
 
     TileWork::Batch topBatch;
+    bool stopped = false;
     const bool written = RunBandPipeline(*renderer_, [&](const OutputBand& band) {
         CutTiles(work, topBatch, band.Pixels.data(), width, band.Rows, top, band.First / kTileSide, extension);
         // Bands are whole rows of tiles, an even number of rows, so a
@@ -98,10 +99,10 @@ bool TilePyramid::Write(TileFolder& folder, const std::function<void(int64_t, in
         for (int r = 0; r < band.Rows; ++r) feed(top - 1, nullptr, band.Pixels.data() + size_t(r) * size_t(width));
         // The band is made again into once this returns.
         work.Wait(topBatch);
-        progress(band.First + band.Rows, height);
-        return work.Error() == 0;
+        stopped = !progress(band.First + band.Rows, height);
+        return work.Error() == 0 && !stopped;
     });
     work.WaitAll();
-    error_ = work.Error();
+    error_ = work.Error() != 0 ? work.Error() : stopped ? ECANCELED : 0;
     return written && error_ == 0;
 }

@@ -28,10 +28,11 @@ public:
     const TileLevels& Levels() const { return levels_; }
 
     // Writes every tile into the folder's levels ("z/x/y.png"), telling
-    // progress(rows of the top level done, all of them) as bands are cut.
+    // progress(rows of the top level done, all of them) as bands are cut;
+    // when it answers false the rest is not made (Error() is ECANCELED).
     // False when a tile could not be written (Error() says why). An exception
     // while composing (no memory) reaches the caller.
-    bool Write(TileFolder& folder, const std::function<void(int64_t, int64_t)>& progress);
+    bool Write(TileFolder& folder, const std::function<bool(int64_t, int64_t)>& progress);
 
     // errno of the first failure (ENOMEM for an encoder without memory).
     int Error() const { return error_; }

@@ -14,7 +14,9 @@
 #include "platform/text1251.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <new>
 #include <sstream>
 
@@ -36,6 +38,31 @@ std::string MapTitle(const std::string& path1251) {
     }
     return name;
 }
+
+// Ctrl+C (or a polite kill) while the pyramid is made: the bands stop and
+// the unfinished folder is removed instead of being left behind.
+std::atomic<bool> interrupted{false};
+void Interrupt(int) { interrupted = true; }
+
+class Interruptions {
+public:
+    Interruptions() {
+        interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = Interrupt;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    }
+    ~Interruptions() {
+        for (size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    Interruptions(const Interruptions&) = delete;
+    Interruptions& operator=(const Interruptions&) = delete;
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction saved_[3] {};
+};
 
 class TilesRun {
 public:
@@ -112,9 +139,14 @@ private:
             TilePyramid pyramid(placed, area, request_.Format, request_.Quality, threads_);
             bool written;
             {
+                const Interruptions interruptions;
                 ExportProgress progress(err_, terminal_, "Плитки");
-                written = pyramid.Write(folder, [&](int64_t done, int64_t total) { progress.Show(done, total); });
+                written = pyramid.Write(folder, [&](int64_t done, int64_t total) {
+                    progress.Show(done, total);
+                    return !interrupted;
+                });
             }
+            if (pyramid.Error() == ECANCELED) return Fail("прервано; ничего не записано");
             for (size_t failed : pyramid.Failed())
                 troubles.push_back({placed[failed].Line, "не удалось прочитать картинку: " + Shown(placed[failed].RealPath)});
             if (!written) return Fail(NotWritten(pyramid.Error() ? pyramid.Error() : folder.Error()));
