@@ -36,7 +36,8 @@ std::optional<bool> QtOptionTakesValue(std::string option) {
 }
 
 bool IsCommand(const std::string& argument) {
-    return argument == "--export" || argument == "--align" || argument == "--help" || argument == "-h";
+    return argument == "--export" || argument == "--align" || argument == "--tiles" || argument == "--help" ||
+           argument == "-h";
 }
 
 // What opens the windows: Qt's options only.
@@ -86,6 +87,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         if (std::optional<std::string> error = ReadAlignArguments(words, line.Align)) return Wrong(std::move(*error));
         return line;
     }
+    if (arguments[0] == "--tiles") {
+        line.What = CommandLine::Kind::Tiles;
+        const std::vector<std::string> words(arguments.begin() + 1, arguments.end());
+        if (std::optional<std::string> error = ReadTilesArguments(words, line.Tiles)) return Wrong(std::move(*error));
+        return line;
+    }
     if (arguments[0] != "--export") return ReadWindowsOptions(arguments);
     line.What = CommandLine::Kind::Export;
     std::vector<std::string> names;
@@ -128,6 +135,10 @@ std::string UsageText() {
            "                                подогнать картинки карты друг к другу по\n"
            "                                тому, как сходятся их края, и записать\n"
            "                                их места в карту, не открывая окон\n"
+           "  zemlevid --tiles КАРТА ПАПКА [--format png|jpeg] [--quality КАЧЕСТВО]\n"
+           "                                сохранить карту пирамидой плиток 256 × 256\n"
+           "                                (ПАПКА/z/x/y.png) со страницей просмотра\n"
+           "                                ПАПКА/index.html, не открывая окон\n"
            "  zemlevid --help (или -h)      эта справка\n"
            "\n"
            "КАРТА   имя карты из папки программы, как в «Перейти (открыть)» (регистр\n"
@@ -143,10 +154,18 @@ std::string UsageText() {
            "        число от 1 до 1024, по умолчанию 64\n"
            "--dry-run  только показать, какие картинки сдвинулись бы; карта не\n"
            "        записывается\n"
+           "ПАПКА   новая папка для плиток (или пустая, или прежние плитки этой\n"
+           "        программы, которые заменяются); появляется, только когда\n"
+           "        записана целиком. Уровень z наибольший — карта в 100 %, каждый\n"
+           "        ниже вдвое меньше, уровень 0 — вся карта в одной плитке\n"
+           "--format png (по умолчанию; где нет картинок, прозрачно) или jpeg (там\n"
+           "        бело)\n"
+           "КАЧЕСТВО качество JPEG, целое число от 1 до 100, по умолчанию 85\n"
            "\n"
            "Код выхода --export: 0 — нарисованы все картинки карты; 1 — часть\n"
            "картинок не прочитана (каждая названа, их места пусты, файл записан);\n"
            "2 — файл не записан (нет такой карты, неверные параметры, ошибка записи).\n"
+           "Код выхода --tiles такой же, как у --export; при 2 папка не записана.\n"
            "Код выхода --align: 0 — каждая картинка нашла своё место; 1 — часть\n"
            "картинок осталась, где была (каждая названа, с причиной); 2 — карта не\n"
            "записана (нет такой карты, она только для чтения или изменена другой\n"

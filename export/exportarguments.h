@@ -4,11 +4,12 @@
 // "--help" (or "-h") prints the usage; "--export MAP OUTPUT [--zoom
 // PERCENT]" writes the assembled map as one picture and opens no window;
 // "--align MAP …" aligns the map's pictures to each other, also without
-// one. Anything else is wrong and opens nothing: an unknown option, a word,
-// or --export or --align after anything (a script would wait for a command
+// one; "--tiles MAP FOLDER …" writes the map as a web tile pyramid. Anything else is wrong and opens nothing: an unknown option, a word,
+// or --export, --align or --tiles after anything (a script would wait for a command
 // that a window took instead).
 
 #include "export/alignarguments.h"
+#include "export/tilesarguments.h"
 
 #include <string>
 #include <vector>
@@ -20,9 +21,10 @@ struct ExportRequest {
 };
 
 struct CommandLine {
-    enum class Kind { Windows, Help, Export, Align, Wrong } What = Kind::Windows;
+    enum class Kind { Windows, Help, Export, Align, Tiles, Wrong } What = Kind::Windows;
     ExportRequest Export;
     AlignRequest Align;
+    TilesRequest Tiles;
     std::string Error;  // for Wrong: what is wrong, in Russian (UTF-8)
     // For Windows: the platform and the display asked for on the command line
     // (Qt's -platform and -display), empty when not given.

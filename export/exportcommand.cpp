@@ -2,12 +2,14 @@
 
 #include "export/aligncommand.h"
 #include "export/bandpipeline.h"
+#include "export/commandtexts.h"
 #include "export/exportfile.h"
 #include "export/exportmap.h"
 #include "export/exportprogress.h"
 #include "export/mappictures.h"
 #include "export/outputclash.h"
 #include "export/picturewriter.h"
+#include "export/tilescommand.h"
 #include "map/mapfilepath.h"
 #include "map/mapline.h"
 #include "picture/picturepath.h"
@@ -31,10 +33,6 @@
 
 namespace {
 
-// A 1251 path as the user knows it (UTF-8): a folder's stand-in under
-// /proc/self/fd shown by the folder's real name.
-std::string Shown(const std::string& path1251) { return ShownText(path1251).toStdString(); }
-
 std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + " × " + std::to_string(height); }
 
 // What stands at a path that is no regular file.
@@ -45,22 +43,6 @@ std::string OddFileText(const std::string& path1251) {
     if (S_ISFIFO(info.st_mode)) return "на этом месте канал (FIFO), а не файл";
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "на этом месте устройство, а не файл";
     return "на этом месте не обычный файл";
-}
-
-std::string ErrorText(int error) {
-    switch (error) {
-    case ENOSPC: return "на диске нет места";
-    case EDQUOT: return "исчерпана дисковая квота";
-    case EACCES:
-    case EPERM: return "нет права писать в эту папку";
-    case EROFS: return "диск только для чтения";
-    case ENOENT:
-    case ENOTDIR: return "нет такой папки";
-    case EIO: return "ошибка ввода-вывода";
-    case EFBIG: return "файл слишком велик для этого диска";
-    case 0: return "ошибка записи";
-    default: return std::strerror(error);
-    }
 }
 
 // The writer's reason first: a refusal it made itself leaves no errno.
@@ -84,12 +66,6 @@ struct PictureTrouble {
     size_t Line = 0;
     std::string Text;
 };
-
-std::string UnreadText(const std::string& line, const UnreadPicture& unread) {
-    if (MapLineName(line).empty()) return "в строке нет имени картинки";
-    if (unread.RealPath.empty()) return "нет файла изображения: " + Shown(unread.Path);
-    return "не удалось прочитать картинку: " + Shown(unread.RealPath);
-}
 
 class Exporter {
 public:
@@ -237,8 +213,8 @@ std::optional<int> RunCommandLineWithoutWindows(int argc, char** argv) {
     case CommandLine::Kind::Windows:
         if (DisplayAvailable(line.Platform, line.Display)) return std::nullopt;
         std::cerr << "zemlevid: окнам программы нужен экран (X11 или Wayland), а его нет: DISPLAY не задан или "
-                     "экран не отвечает; выгрузке и подгонке карты (zemlevid --export, --align) экран "
-                     "не нужен\n"
+                     "экран не отвечает; выгрузке, плиткам и подгонке карты (zemlevid --export, --tiles, "
+                     "--align) экран не нужен\n"
                   << std::flush;
         return kExportFailed;
     case CommandLine::Kind::Help: std::cout << UsageText() << std::flush; return kExportDone;
@@ -246,6 +222,7 @@ std::optional<int> RunCommandLineWithoutWindows(int argc, char** argv) {
         std::cerr << "zemlevid: " << line.Error << "\n\n" << UsageText() << std::flush;
         return kExportFailed;
     case CommandLine::Kind::Align: return RunAlign(line.Align, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    case CommandLine::Kind::Tiles: return RunTiles(line.Tiles, std::cerr, isatty(STDERR_FILENO) == 1);
     case CommandLine::Kind::Export: break;
     }
     return RunExport(line.Export, std::cerr, isatty(STDERR_FILENO) == 1);

@@ -23,7 +23,7 @@ constexpr int kExportFailed = 2;
 // terminal: whether err is a terminal (the progress line shows only there).
 int RunExport(const ExportRequest& request, std::ostream& err, bool terminal, const BandLimits& limits = {});
 
-// What main does first: for --help, --export, --align and a wrong command line, the
+// What main does first: for --help, --export, --align, --tiles and a wrong command line, the
 // whole run without a window, giving the exit status; likewise when the
 // windows are asked for but there is no display to show them on; none when
 // the windows are to open.

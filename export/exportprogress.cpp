@@ -6,7 +6,7 @@ void ExportProgress::Show(int64_t done, int64_t total) {
     const int percent = int(done * 100 / total);
     if (percent == shown_) return;
     shown_ = percent;
-    out_ << "\rЭкспорт: " << percent << "%" << std::flush;
+    out_ << "\r" << label_ << ": " << percent << "%" << std::flush;
 }
 
 void ExportProgress::End() {

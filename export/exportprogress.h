@@ -1,6 +1,6 @@
 #pragma once
-// The export's progress on standard error: one line, "Экспорт: 42%",
-// rewritten in place as rows are written. Only on a terminal: a log or a
+// A command's progress on standard error: one line, "Экспорт: 42%" (or
+// another label), rewritten in place as rows are written. Only on a terminal: a log or a
 // pipe gets no such lines.
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 
 class ExportProgress {
 public:
-    ExportProgress(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+    ExportProgress(std::ostream& out, bool terminal, const char* label = "Экспорт")
+        : out_(out), terminal_(terminal), label_(label) {}
     ~ExportProgress() { End(); }
 
     // done of total rows written; the line changes only with the percentage.
@@ -19,5 +20,6 @@ public:
 private:
     std::ostream& out_;
     bool terminal_;
+    const char* label_;
     int shown_ = -1;
 };

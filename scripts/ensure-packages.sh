@@ -11,7 +11,12 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils openbox
+  libjpeg-dev libjs-leaflet
+  chromium
 )
+# chromium opens the tile pyramid's page in test_tilesviewer; it is the
+# largest of these (about 100 MB with what it pulls in, a minute or two of a
+# fresh CI machine's install).
 
 missing=()
 for package in "${packages[@]}"; do
