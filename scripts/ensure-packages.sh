@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils openbox
-  libjpeg-dev libjs-leaflet
+  libjs-leaflet
   chromium
 )
 # chromium opens the tile pyramid's page in test_tilesviewer; it is the
