@@ -258,7 +258,6 @@ int main(int argc, char** argv) {
         // a screenshot: BENCH_FAR_CORNER=SECONDS
         UseProgramFolderFor(folder, kCounts[2]);
         Open(std::string("m").append(std::to_string(kCounts[2])));
-        editor->PlaceWindows();
         mapView->show();
         editor->show();
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);

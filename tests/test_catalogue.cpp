@@ -268,16 +268,21 @@ TEST_F(CatalogueInTheEditor, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptRet
 }
 
 TEST_F(CatalogueInTheEditor, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
-    WriteBytes(catalogue, Text1251("Мир\r\n"));
-    Start();
-    // As start-up leaves it when another copy held the catalogue.
-    ProgramEditor()->MapCatalogue().Unreadable() = true;
-    // Each command says once that the catalogue was not written.
+    // Read only up to its zero byte: the part read must never replace it.
+    const std::string bytes = Text1251("Мир\r\n") + std::string(1, '\0') + Text1251("Азия\r\n");
+    WriteBytes(catalogue, bytes);
     std::vector<uint8_t> kinds;
     SetMessageBoxSink([&](const std::string&, const std::string&, uint8_t kind) {
         kinds.push_back(kind);
         return uint8_t(1);  // "Да" to the question
     });
+    Start();
+    ASSERT_TRUE(ProgramEditor()->MapCatalogue().Unreadable());
+    EXPECT_EQ(SelectorItems(), QStringList{U("Мир")});
+    // Start-up said so once; then each command says once that the catalogue
+    // was not written.
+    EXPECT_EQ(kinds.size(), 1u);
+    kinds.clear();
     Answer("OK");
     Add();
     EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
@@ -287,7 +292,7 @@ TEST_F(CatalogueInTheEditor, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
     SetMessageBoxSink({});
     EXPECT_EQ(SelectorItems(), QStringList{U("Карта")});
     EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 3, 1}));
-    EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
+    EXPECT_EQ(ReadBytes(catalogue), bytes);
 }
 
 TEST_F(CatalogueInTheEditor, APastedNameOfSeveralLinesAddsOneLine) {
