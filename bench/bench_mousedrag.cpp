@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
     mapView->resize(800, 600);
     mapView->show();
     QApplication::processEvents();
-    std::printf("%d pictures opened and shown in %.0f ms\n", int(editor->Tiles.size()), Milliseconds(opening));
+    std::printf("%d pictures opened and shown in %.0f ms\n", int(editor->Tiles().size()), Milliseconds(opening));
 
-    editor->Controls.MoveWhat->SetItemIndex(0);
+    editor->Controls().MoveWhat->SetItemIndex(0);
     Drag("a picture dragged:", QPoint(25, 25));
-    editor->Controls.MoveWhat->SetItemIndex(1);
+    editor->Controls().MoveWhat->SetItemIndex(1);
     Drag("the field dragged:", QPoint(25, 25));
 
     delete editor;

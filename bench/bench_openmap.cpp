@@ -88,7 +88,7 @@ struct Measure {
 };
 
 void Open(const std::string& name) {
-    editor->Controls.MapSelector->setEditText(ToQString(name));
+    editor->Controls().MapSelector->setEditText(ToQString(name));
     editor->OpenMap();
     mapView->UpdateScrollRange();
 }
@@ -123,26 +123,24 @@ Measure Loop(const std::string& folder, int count) {
 // the list and tiles made as the opening makes them.
 Measure Eager(int count) {
     return Measured([&] {
-        editor->Controls.MapSelector->setEditText(ToQString(std::string("m").append(std::to_string(count))));
-        editor->CurrentMapPath = ProgramFolder() + kPathSeparator + std::string("m").append(std::to_string(count)) + ".txt";
-        LoadTextList(editor->MapLines, editor->CurrentMapPath);
-        const size_t n = editor->MapLines.size();
+        // Made on the view directly: the editor's own opening is what Opening measures.
+        TextList lines;
+        LoadTextList(lines, ProgramFolder() + kPathSeparator + std::string("m").append(std::to_string(count)) + ".txt");
+        const size_t n = lines.size();
         std::vector<QImage> pictures(n);
         std::atomic<size_t> next{0};
         auto decode = [&] {
-            for (size_t i = next++; i < n; i = next++)
-                LoadPictureFile(PicturePath(MapLineName(editor->MapLines[i])), pictures[i]);
+            for (size_t i = next++; i < n; i = next++) LoadPictureFile(PicturePath(MapLineName(lines[i])), pictures[i]);
         };
         std::vector<std::thread> workers;
         for (unsigned k = 1; k < std::max(1u, std::thread::hardware_concurrency()); ++k) workers.emplace_back(decode);
         decode();
         for (std::thread& worker : workers) worker.join();
-        editor->Tiles.assign(n, nullptr);
+        QListWidget list;
         for (size_t i = 0; i < n; ++i) {
-            const std::string& line = editor->MapLines[i];
-            editor->Controls.PictureList->addItem(ToQString(MapLineName(line)));
+            const std::string& line = lines[i];
+            list.addItem(ToQString(MapLineName(line)));
             PictureTile* tile = mapView->AddTile();
-            editor->Tiles[i] = tile;
             tile->SetLeft(MapLineLeft(line));
             tile->SetTop(MapLineTop(line));
             tile->SetPicture(std::move(pictures[i]));
@@ -153,7 +151,7 @@ Measure Eager(int count) {
 
 Measure Opening(int count) {
     const Measure measure = Measured([&] { Open(std::string("m").append(std::to_string(count))); });
-    if (int(editor->Tiles.size()) != count || !editor->Tiles.back()->HasPicture())
+    if (int(editor->Tiles().size()) != count || !editor->Tiles().back()->HasPicture())
         std::printf("  opening: pictures missing!\n");
     return measure;
 }
@@ -161,7 +159,7 @@ Measure Opening(int count) {
 // The tiles meeting the visible part have their pixels.
 bool ViewComplete() {
     const QRect visible(QPoint(0, 0), mapView->viewport()->size());
-    for (const PictureTile* tile : editor->Tiles)
+    for (const PictureTile* tile : editor->Tiles())
         if (QRect(tile->Left(), tile->Top(), tile->Width(), tile->Height()).intersects(visible) &&
             !tile->PixelsInMemory())
             return false;
@@ -222,7 +220,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 2; ++round) {
             const Measure measure = Measured([&] { Open("one"); });
             size_t inMemory = 0;
-            for (const PictureTile* tile : editor->Tiles) inMemory += tile->PixelsInMemory();
+            for (const PictureTile* tile : editor->Tiles()) inMemory += tile->PixelsInMemory();
             std::printf("%d lines naming one 64 x 48 picture: opening %.2f s, added %.0f MB, process peak %.0f MB, "
                         "%zu tiles with pixels, cache %.1f MB\n",
                         count, measure.Seconds, measure.PeakMb, measure.ProcessPeakMb, inMemory,
@@ -260,7 +258,6 @@ int main(int argc, char** argv) {
         // a screenshot: BENCH_FAR_CORNER=SECONDS
         UseProgramFolderFor(folder, kCounts[2]);
         Open(std::string("m").append(std::to_string(kCounts[2])));
-        editor->PlaceWindows();
         mapView->show();
         editor->show();
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -339,11 +336,11 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         size_t near = 0;
         for (int i = 0; i < 20; ++i)
-            for (const PictureTile* tile : editor->Tiles)
+            for (const PictureTile* tile : editor->Tiles())
                 near += tile->HasPicture() && tile->Left() < 2000 && tile->Top() < 2000 && tile->Left() > -2000 &&
                         tile->Top() > -2000;
         std::printf("a paint of the still view: median %.2f ms (a pass over all %zu tiles: %.2f ms, %zu near)\n",
-                    Percentile(paints, 0.5), editor->Tiles.size(), Seconds(start) * 1000 / 20, near / 20);
+                    Percentile(paints, 0.5), editor->Tiles().size(), Seconds(start) * 1000 / 20, near / 20);
     }
     // Scrolling: a frame is a scroll step, its events and a paint.
     for (const int step : {16, 64, 256}) {
@@ -370,7 +367,7 @@ int main(int argc, char** argv) {
                 1024.0, OwnStatusKb("VmRSS:") / 1024.0);
 
     // One field step over every tile.
-    editor->Controls.MoveWhat->SetItemIndex(1);
+    editor->Controls().MoveWhat->SetItemIndex(1);
     double step = 1e9;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
@@ -378,7 +375,7 @@ int main(int argc, char** argv) {
         mapView->UpdateScrollRange();
         step = std::min(step, Seconds(start));
     }
-    std::printf("one field step over %zu tiles: %.3f ms\n", editor->Tiles.size(), step * 1000);
+    std::printf("one field step over %zu tiles: %.3f ms\n", editor->Tiles().size(), step * 1000);
 
     if (argc > 2) {
         // A look at the far corner: bench_openmap FOLDER SHOT.png

@@ -106,20 +106,20 @@ public:
         : request_(request), out_(out), err_(err), terminal_(terminal), beforeWrite_(beforeWrite) {}
 
     int Run() {
-        MapToExport map = ReadMapToExport(request_.Map);
-        if (map.How == TextListRead::Missing)
-            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path) + ")");
-        if (const std::optional<ReadProblem> problem = ProblemOf(map.How)) {
+        MapFile map = ReadMapToExport(request_.Map);
+        if (map.How() == TextListRead::Missing)
+            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path()) + ")");
+        if (const std::optional<ReadProblem> problem = ProblemOf(map.How())) {
             if (!ReadInPart(*problem))
-                return Refuse("не удалось прочитать карту " + ShownMap(map.Path) + ": " + CauseText(*problem));
-            return Refuse("карта " + ShownMap(map.Path) + " прочитана не полностью: " + CauseText(*problem) +
+                return Refuse("не удалось прочитать карту " + ShownMap(map.Path()) + ": " + CauseText(*problem));
+            return Refuse("карта " + ShownMap(map.Path()) + " прочитана не полностью: " + CauseText(*problem) +
                           "; записав её, подгонка стёрла бы непрочитанное, поэтому карта не подогнана");
         }
-        if (!request_.DryRun && ReadOnlyFile(map.Path))
-            return Refuse("карта " + ShownMap(map.Path) + " только для чтения, она не записывается; что сдвинулось бы, "
+        if (!request_.DryRun && ReadOnlyFile(map.Path()))
+            return Refuse("карта " + ShownMap(map.Path()) + " только для чтения, она не записывается; что сдвинулось бы, "
                           "покажет zemlevid --align с --dry-run");
 
-        const MapPictures pictures = PlaceMapPictures(map.Lines);
+        const MapPictures pictures = PlaceMapPictures(map.Lines());
         std::vector<AlignPiece> pieces;
         for (const PlacedPicture& placed : pictures.Placed)
             pieces.push_back({placed.RealPath, int(placed.Left), int(placed.Top), int(placed.Layout.Width),
@@ -127,7 +127,7 @@ public:
         AlignOptions options;
         options.Radius = request_.Radius;
         if (!request_.Fixed.empty()) {
-            const std::optional<int> fixed = FixedPiece(map.Lines, pictures);
+            const std::optional<int> fixed = FixedPiece(map.Lines(), pictures);
             if (!fixed) return kAlignFailed;
             options.Fixed = *fixed;
         }
@@ -141,8 +141,8 @@ public:
             return Refuse("не хватило памяти; карта не подогнана");
         }
 
-        std::vector<LineOutcome> outcomes = Outcomes(map.Lines, pictures, result);
-        TextList lines = map.Lines;
+        std::vector<LineOutcome> outcomes = Outcomes(map.Lines(), pictures, result);
+        TextList lines = map.Lines();
         int moved = 0;
         for (size_t k = 0; k < pieces.size(); ++k) {
             const AlignedPiece& piece = result.Pieces[k];
@@ -153,7 +153,7 @@ public:
         }
         bool stayed = false;
         for (const LineOutcome& outcome : outcomes) {
-            const std::string name = ToUtf8(MapLineName(map.Lines[outcome.Line]));
+            const std::string name = ToUtf8(MapLineName(map.Lines()[outcome.Line]));
             out_ << "строка " << outcome.Line + 1 << (name.empty() ? "" : ", " + name) << ": " << outcome.Text << "\n";
             stayed = stayed || outcome.Stayed;
         }
@@ -161,18 +161,19 @@ public:
             out_ << "строка " << pictures.Bad->Line + 1 << ": число не умещается в 64 бита (" << pictures.Bad->Reason
                  << "); эта строка и все после неё остались как есть\n";
         stayed = stayed || pictures.Bad;
-        out_ << "сдвинуто картинок: " << moved << " из " << map.Lines.size() << "\n" << std::flush;
+        out_ << "сдвинуто картинок: " << moved << " из " << map.Lines().size() << "\n" << std::flush;
 
         if (request_.DryRun) {
-            out_ << "проба (--dry-run): карта " << ShownMap(map.Path) << " не записана\n" << std::flush;
+            out_ << "проба (--dry-run): карта " << ShownMap(map.Path()) << " не записана\n" << std::flush;
         } else if (moved == 0) {
-            out_ << "сдвигать нечего: карта " << ShownMap(map.Path) << " не менялась\n" << std::flush;
+            out_ << "сдвигать нечего: карта " << ShownMap(map.Path()) << " не менялась\n" << std::flush;
         } else {
             if (beforeWrite_) beforeWrite_();
-            TextListWrite how = TextListWrite::Failed;
-            if (!SaveTextListIfUnchanged(lines, map.Path, map.Stamp, how))
-                return Refuse("карта " + ShownMap(map.Path) + " не записана: " + WriteCauseText(how));
-            out_ << "карта записана: " << ShownMap(map.Path) << "\n" << std::flush;
+            map.Lines() = lines;
+            const MapSaveOutcome saved = map.SaveIfUnchanged();
+            if (!saved.Saved())
+                return Refuse("карта " + ShownMap(map.Path()) + " не записана: " + WriteCauseText(saved.Write));
+            out_ << "карта записана: " << ShownMap(map.Path()) << "\n" << std::flush;
         }
         return stayed ? kAlignInPart : kAlignDone;
     }

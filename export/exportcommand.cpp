@@ -79,27 +79,27 @@ public:
         if (!output) return Refuse("имя файла «" + request_.Output + "» нельзя записать в кодировке карт");
         if (!writer) return Refuse("файл картинки должен кончаться на .png или .bmp: " + request_.Output);
 
-        MapToExport map = ReadMapToExport(request_.Map);
-        if (map.How == TextListRead::Missing)
-            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path) + ")");
+        MapFile map = ReadMapToExport(request_.Map);
+        if (map.How() == TextListRead::Missing)
+            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path()) + ")");
         int status = kExportDone;
-        if (const std::optional<ReadProblem> problem = ProblemOf(map.How)) {
+        if (const std::optional<ReadProblem> problem = ProblemOf(map.How())) {
             if (!ReadInPart(*problem))
-                return Refuse("не удалось прочитать карту " + Shown(map.Path) + ": " + CauseText(*problem));
-            Say("карта " + Shown(map.Path) + " прочитана не полностью: " + CauseText(*problem) +
+                return Refuse("не удалось прочитать карту " + Shown(map.Path()) + ": " + CauseText(*problem));
+            Say("карта " + Shown(map.Path()) + " прочитана не полностью: " + CauseText(*problem) +
                 "; картинка собрана из прочитанного");
             status = kExportInPart;
         }
 
-        MapPictures pictures = PlaceMapPictures(map.Lines);
+        MapPictures pictures = PlaceMapPictures(map.Lines());
         if (pictures.Bad)
-            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path) +
+            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path()) +
                           ": число не умещается в 64 бита (" + pictures.Bad->Reason + "); файл не записан");
-        if (const std::optional<std::string> clash = ClashWithWhatIsRead(*output, map.Path, pictures))
+        if (const std::optional<std::string> clash = ClashWithWhatIsRead(*output, map.Path(), pictures))
             return Refuse("файл " + Shown(*output) + " нельзя заменить картой: " + *clash + "; файл не записан");
         std::vector<PictureTrouble> troubles;
         for (const UnreadPicture& unread : pictures.Unread)
-            troubles.push_back({unread.Line, UnreadText(map.Lines[unread.Line], unread)});
+            troubles.push_back({unread.Line, UnreadText(map.Lines()[unread.Line], unread)});
 
         const int result = Compose(*output, *writer, pictures.Placed, troubles);
         std::stable_sort(troubles.begin(), troubles.end(),

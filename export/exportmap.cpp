@@ -30,28 +30,27 @@ std::optional<std::string> TypedPath1251(const std::string& typedUtf8) {
     return (folder.empty() ? std::string() : FolderName1251(folder)) + "/" + FromUtf8(name);
 }
 
-MapToExport ReadMapToExport(const std::string& typedUtf8) {
-    MapToExport map;
+MapFile ReadMapToExport(const std::string& typedUtf8) {
     if (typedUtf8.find('/') != std::string::npos) {
         const std::optional<std::string> path = TypedPath1251(typedUtf8);
-        if (!path) return map;
-        map.Path = *path;
-        LoadTextList(map.Lines, map.Path, map.How, map.Stamp);
+        if (!path) return MapFile();
+        MapFile map(*path);
+        map.Load();
         return map;
     }
     // Taken now: the look-ups below move the current folder.
     const std::optional<std::string> here = EndsWithTxt(typedUtf8) ? TypedPath1251(typedUtf8) : std::nullopt;
+    const std::string inProgramFolder = ProgramFolder() + kPathSeparator + FromUtf8(typedUtf8) + ".txt";
     // A name 1251 cannot hold names no map.
     if (Holds1251(typedUtf8)) {
-        map.Path = ProgramFolder() + kPathSeparator + FromUtf8(typedUtf8) + ".txt";
-        LoadTextList(map.Lines, map.Path, map.How, map.Stamp);
+        MapFile map(inProgramFolder);
+        map.Load();
+        if (map.How() != TextListRead::Missing || !here) return map;
     }
-    if (map.How == TextListRead::Missing && here) {
-        MapToExport local;
-        local.Path = *here;
-        LoadTextList(local.Lines, local.Path, local.How, local.Stamp);
-        if (local.How != TextListRead::Missing) return local;
+    if (here) {
+        MapFile local(*here);
+        local.Load();
+        if (local.How() != TextListRead::Missing) return local;
     }
-    if (map.Path.empty()) map.Path = ProgramFolder() + kPathSeparator + FromUtf8(typedUtf8) + ".txt";
-    return map;
+    return MapFile(inProgramFolder);
 }

@@ -6,19 +6,14 @@
 // program folder has no such map and the text itself ends in ".txt", the
 // file of that name in the current folder is read instead.
 
-#include "lib/textlist.h"
+#include "map/mapfile.h"
 
 #include <optional>
 #include <string>
 
-struct MapToExport {
-    std::string Path;  // 1251: the file read, or the one looked for
-    TextList Lines;
-    TextListRead How = TextListRead::Missing;
-    TextFileStamp Stamp;  // of the bytes read, for a save that must not write over another's
-};
-
-MapToExport ReadMapToExport(const std::string& typedUtf8);
+// The map file read (its path, 1251: the file read, or the one looked for),
+// as the editor reads one: a save writes only over what was read.
+MapFile ReadMapToExport(const std::string& typedUtf8);
 
 // A path typed on the command line (UTF-8), made absolute against the
 // current folder and turned into the program's 1251 form; none when its

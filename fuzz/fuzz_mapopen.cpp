@@ -77,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile(g_mapPath, std::string(reinterpret_cast<const char*>(data), size));
     g_boxes.clear();
     g_errors.clear();
-    editor->Controls.MapSelector->setEditText(QStringLiteral("m"));
-    editor->Controls.OpenMap->click();
+    editor->Controls().MapSelector->setEditText(QStringLiteral("m"));
+    editor->Controls().OpenMap->click();
 
-    const size_t items = size_t(editor->Controls.PictureList->count());
-    FUZZ_CHECK(editor->MapLines.size() == items);
-    FUZZ_CHECK(editor->Tiles.size() == items);
+    const size_t items = size_t(editor->Controls().PictureList->count());
+    FUZZ_CHECK(editor->Map().Lines().size() == items);
+    FUZZ_CHECK(editor->Tiles().size() == items);
     FUZZ_CHECK(size_t(mapView->TileCount()) == items);
-    FUZZ_CHECK(editor->CurrentMapPath == g_mapPath);
+    FUZZ_CHECK(editor->Map().Path() == g_mapPath);
     FUZZ_CHECK(g_errors.size() <= 1);
     for (const std::string& error : g_errors)
         FUZZ_CHECK(error.find("is not a valid integer value") != std::string::npos);
@@ -92,17 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextList lines;
     TextListRead how = TextListRead::Whole;
     FUZZ_CHECK(LoadTextList(lines, g_mapPath, how));
-    if (g_errors.empty()) FUZZ_CHECK(editor->MapLines == lines);
+    if (g_errors.empty()) FUZZ_CHECK(editor->Map().Lines() == lines);
     // Lines the opening did not place are kept aside, so a save writes them all.
-    TextList kept = editor->MapLines;
-    kept.insert(kept.begin() + std::ptrdiff_t(std::min(editor->MapTailAt, kept.size())), editor->MapTail.begin(),
-                editor->MapTail.end());
-    FUZZ_CHECK(kept == lines);
+    FUZZ_CHECK(editor->Map().File().LinesToWrite() == lines);
     // A map read short says so once, before its pictures, and is not written
     // until it opens whole.
     const size_t notices = how == TextListRead::Whole ? 0 : 1;
     if (notices) FUZZ_CHECK(!g_boxes.empty() && g_boxes[0].rfind(Text1251("Карта прочитана не полностью:"), 0) == 0);
-    FUZZ_CHECK(editor->MapUnreadable == (notices != 0));
+    FUZZ_CHECK(editor->Map().File().Unreadable() == (notices != 0));
     for (size_t i = notices; i < g_boxes.size(); ++i)
         FUZZ_CHECK(g_boxes[i].rfind(Text1251("Нет файла изображения:"), 0) == 0);
     FUZZ_CHECK(g_boxes.size() <= items + notices);

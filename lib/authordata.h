@@ -1,6 +1,6 @@
 #pragma once
 // What the hidden author window shows and the keys that call it up. All of it
-// is fixed when the program is built; the portrait is TNewForm's Image1.
+// is fixed when the program is built; the portrait is BuiltInPictures' Portrait().
 
 #include "platform/text1251.h"
 

@@ -1,7 +1,7 @@
 #include "lib/fotoautor.h"
 
 #include "lib/authordata.h"
-#include "lib/newform.h"
+#include "lib/builtinpictures.h"
 #include "platform/boxtext.h"
 #include "platform/guarded.h"
 #include "platform/imagecontrol.h"
@@ -105,7 +105,7 @@ void tFotoAutor::PollKeys() {
 }
 
 std::unique_ptr<tFotoAutor> tFotoAutor::ShowAuthorWindow() {
-    auto source = std::make_unique<TNewForm>();  // only the portrait's source, never shown
+    auto source = std::make_unique<BuiltInPictures>();  // only the portrait's source, never shown
     std::unique_ptr<tFotoAutor> window(new tFotoAutor);
     window->BuildAuthorWindow(*source);
     window->AuthorForm->exec();
@@ -113,7 +113,7 @@ std::unique_ptr<tFotoAutor> tFotoAutor::ShowAuthorWindow() {
     return window;
 }
 
-void tFotoAutor::BuildAuthorWindow(const TNewForm& source) {
+void tFotoAutor::BuildAuthorWindow(const BuiltInPictures& source) {
     AuthorForm = new DialogWindow;  // closes by its button, Shift+Esc or its caption bar
     Portrait = new ImageControl(AuthorForm);
     NoteText = new QLabel(AuthorForm);
@@ -128,7 +128,7 @@ void tFotoAutor::BuildAuthorWindow(const TNewForm& source) {
     // draws, learnt before the window is shown.
     AuthorForm->winId();
     const QMargins frame = FrameMargins(AuthorForm);
-    const QImage& picture = source.Image1();
+    const QImage& picture = source.Portrait();
     const int clientWidth = kAuthorFormWidth - frame.left() - frame.right();
     const int clientHeight = picture.height();
     AuthorForm->setFixedSize(clientWidth, clientHeight);

@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class ImageControl;
-class TNewForm;
+class BuiltInPictures;
 
 class tFotoAutor : public QObject {
 public:
@@ -65,5 +65,5 @@ public:
 private:
     tFotoAutor() = default;
     static bool SequenceKeyDown(int index);
-    void BuildAuthorWindow(const TNewForm& source);
+    void BuildAuthorWindow(const BuiltInPictures& source);
 };

@@ -1,7 +1,7 @@
 #include "lib/messagebox.h"
 
 #include "lib/hint.h"
-#include "lib/newform.h"
+#include "lib/builtinpictures.h"
 #include "lib/paths.h"
 #include "platform/application.h"
 #include "platform/boxtext.h"
@@ -41,12 +41,12 @@ constexpr std::array<const char*, 4> kSoundPaths = {
     "?:/sounds/freedesktop/stereo/window-question.oga",
 };
 
-QImage IconOfKind(const TNewForm& pictures, uint8_t kind) {
+QImage IconOfKind(const BuiltInPictures& pictures, uint8_t kind) {
     switch (kind) {
-        case 0: return pictures.Image3();
-        case 1: return pictures.Image4();
-        case 2: return pictures.Image2();
-        case 3: return pictures.Image5();
+        case 0: return pictures.ErrorIcon();
+        case 1: return pictures.WarningIcon();
+        case 2: return pictures.InformationIcon();
+        case 3: return pictures.QuestionIcon();
         default: return {};
     }
 }
@@ -101,6 +101,11 @@ QString CaptionOrTitle(const std::string& caption) {
 
 }  // namespace
 
+const char* AnswerButtonName(uint8_t position) {
+    static constexpr std::array<const char*, 3> kNames = {"FirstAnswer", "SecondAnswer", "ThirdAnswer"};
+    return position >= 1 && position <= kNames.size() ? kNames[position - 1u] : "";
+}
+
 uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string& button1,
                        const std::string& button2, const std::string& button3, uint8_t kind) {
     std::array<std::string, 3> captions = {button1, button2, button3};
@@ -138,7 +143,7 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     std::array<QPushButton*, 3> buttons{};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(ToQString(captions[i]), box.get());
-        button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+        button->setObjectName(QString::fromLatin1(AnswerButtonName(uint8_t(i + 1))));
         button->resize(kButtonWidth, kButtonHeight);
         button->setVisible(i == 0 || !captions[i].empty());
         const auto position = uint8_t(i + 1);
@@ -164,9 +169,9 @@ uint8_t ShowMessageBox(const std::string& caption, const std::string& text, cons
     CentreOuterFrame(box.get(), screen);  // the frame a window manager draws counts
 
     // A pictures store for this box only, released once the box has closed.
-    std::unique_ptr<TNewForm> pictures;
+    std::unique_ptr<BuiltInPictures> pictures;
     if (kind <= 3) {
-        pictures = std::make_unique<TNewForm>();
+        pictures = std::make_unique<BuiltInPictures>();
         icon->SetPicture(IconOfKind(*pictures, kind));
         PlayKindSound(box->Player(), kind);  // started before the box shows, never waited for
     }

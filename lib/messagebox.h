@@ -9,6 +9,9 @@
 
 uint8_t ShowMessageBox(const std::string& caption, const std::string& text, const std::string& button1,
                        const std::string& button2, const std::string& button3, uint8_t kind);
+// The object name of the box's button whose press answers position (1..3):
+// "FirstAnswer", "SecondAnswer", "ThirdAnswer"; empty for any other.
+const char* AnswerButtonName(uint8_t position);
 // While one lives, a box asked for while another is up shows over it
 // instead of answering 3 at once: for a question that must reach the user
 // whatever box is up (unsaved moves before the program ends).

@@ -30,7 +30,18 @@ struct RowStep {
     size_t TailAt = 0;  // the unplaced lines' place before the change
 };
 
-using MapStep = std::variant<MoveStep, RowStep>;
+struct MapStep;
+
+// Several changes made by one command (an alignment moving many pictures,
+// the pieces of a cut page added as lines): undone and redone as one step,
+// in reverse order and in order.
+struct StepGroup {
+    std::vector<MapStep> Steps;
+};
+
+struct MapStep : std::variant<MoveStep, RowStep, StepGroup> {
+    using variant::variant;
+};
 
 // What undo and redo need of the editor. A row change writes the map file
 // as the command did; a save may open the map anew (another program changed
@@ -51,6 +62,8 @@ public:
     // or EndRun ends the run. runKey -1: a step of its own (a drag).
     void RecordMove(const MoveStep& step, int runKey = -1);
     void RecordRow(const RowStep& step);
+    // The steps of one command as one step (none: nothing is recorded).
+    void RecordGroup(std::vector<MapStep> steps);
     // Something other than a step happened: the next press starts a new step.
     void EndRun() { runKey_ = -1; }
     // An opening: nothing before it can be undone any more.

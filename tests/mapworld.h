@@ -49,19 +49,19 @@ public:
 
     // Opens a map as the open button does; an escaping error goes to errors.
     void Open(const std::string& name) {
-        ProgramEditor()->Controls.MapSelector->setEditText(ToQString(name));
+        ProgramEditor()->Controls().MapSelector->setEditText(ToQString(name));
         SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
         RunGuarded([] { ProgramEditor()->OpenMap(); });
         SetStandardErrorSink({});
     }
 
-    PictureTile* Tile(size_t i) const { return ProgramEditor()->Tiles.at(i); }
+    PictureTile* Tile(size_t i) const { return ProgramEditor()->Tiles().at(i); }
 
     // Selects picture row in the list and saves its coordinates as the save
     // button does; gives the line the map file then holds for it.
     std::string SaveAndReadLine(int row, const std::string& map) const {
-        ProgramEditor()->Controls.PictureList->setCurrentRow(row);
-        ProgramEditor()->Controls.SaveCoordinates->click();
+        ProgramEditor()->Controls().PictureList->setCurrentRow(row);
+        ProgramEditor()->Controls().SaveCoordinates->click();
         TextList lines;
         LoadTextList(lines, MapPath(map));
         return lines.at(size_t(row));
@@ -89,7 +89,7 @@ private:
     void Answer(QWidget* modal) {
         const auto* text = modal->findChild<QLabel*>(QStringLiteral("Text"));
         texts.push_back(text ? FromQString(text->text()) : std::string("?"));
-        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1")))
+        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("FirstAnswer")))
             ok->click();
         else
             modal->close();

@@ -64,15 +64,15 @@ TEST_P(BadInput, OpensWhatItCanAndSaysWhatItCannotWithoutDelay) {
     AnswerEveryBox boxes;
     QElapsedTimer clock;
     clock.start();
-    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("bad"));
-    ProgramEditor()->Controls.OpenMap->click();
+    ProgramEditor()->Controls().MapSelector->setEditText(QStringLiteral("bad"));
+    ProgramEditor()->Controls().OpenMap->click();
     const qint64 elapsed = clock.elapsed();
     std::printf("[ open ] %s: %lld ms, %d boxes\n", map.Name, elapsed, boxes.count);
 
     const size_t lines = map.EndsOnError ? map.Lines : SplitLines(map.Bytes).size();
-    EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), lines);
-    EXPECT_EQ(ProgramEditor()->MapLines.size(), lines);
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), lines);
+    EXPECT_EQ(size_t(ProgramEditor()->Controls().PictureList->count()), lines);
+    EXPECT_EQ(ProgramEditor()->Map().Lines().size(), lines);
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), lines);
     if (map.EndsOnError) {
         ASSERT_FALSE(boxes.texts.empty());
         EXPECT_TRUE(boxes.texts.back().contains(QStringLiteral("is not a valid integer value")));
@@ -80,9 +80,9 @@ TEST_P(BadInput, OpensWhatItCanAndSaysWhatItCannotWithoutDelay) {
     for (const QString& text : boxes.texts) EXPECT_LE(text.size(), 2000) << "a box too long to read";
     // The editor still answers: the opening of an ordinary map works.
     world.Map("good", {"river|1|2"});
-    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("good"));
-    ProgramEditor()->Controls.OpenMap->click();
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    ProgramEditor()->Controls().MapSelector->setEditText(QStringLiteral("good"));
+    ProgramEditor()->Controls().OpenMap->click();
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 1u);
     EXPECT_EQ(world.Tile(0)->Left(), 1);
 }
 
@@ -92,18 +92,18 @@ TEST_F(BadInput, AMegabyteNameIsListedShortAndSavedWhole) {
     const std::string name = "river" + std::string(1 << 20, 'a');
     world.Map("long", {name + "|1|2"});
     AnswerEveryBox boxes;  // the picture is missing
-    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("long"));
-    ProgramEditor()->Controls.OpenMap->click();
-    ASSERT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
-    EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(0)->text()), name);
+    ProgramEditor()->Controls().MapSelector->setEditText(QStringLiteral("long"));
+    ProgramEditor()->Controls().OpenMap->click();
+    ASSERT_EQ(ProgramEditor()->Controls().PictureList->count(), 1);
+    EXPECT_EQ(FromQString(ProgramEditor()->Controls().PictureList->item(0)->text()), name);
     QListWidget shortList;
-    shortList.setFont(ProgramEditor()->Controls.PictureList->font());
+    shortList.setFont(ProgramEditor()->Controls().PictureList->font());
     shortList.addItem(BoxText(ToQString(name)));
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->sizeHintForColumn(0), shortList.sizeHintForColumn(0));
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->sizeHintForColumn(0), shortList.sizeHintForColumn(0));
 
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.StepButtons[9]->click();  // right 10
-    ProgramEditor()->Controls.SaveCoordinates->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().StepButtons[9]->click();  // right 10
+    ProgramEditor()->Controls().SaveCoordinates->click();
     TextList lines;
     ASSERT_TRUE(LoadTextList(lines, world.MapPath("long")));
     EXPECT_EQ(lines, TextList{name + "|11|2"});

@@ -67,20 +67,20 @@ std::shared_ptr<Shown> Answer(const QString& caption, const QString& text = {}) 
     return shown;
 }
 
-class CatalogueCommands : public WindowsInFolder {
+class CatalogueInTheEditor : public WindowsInFolder {
 protected:
     void TearDown() override {
         WindowsInFolder::TearDown();
         EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
     }
     // The command buttons, pressed as the user does.
-    void Add() { ProgramEditor()->Controls.AddMap->click(); }
-    void Delete() { ProgramEditor()->Controls.DeleteMap->click(); }
+    void Add() { ProgramEditor()->Controls().AddMap->click(); }
+    void Delete() { ProgramEditor()->Controls().DeleteMap->click(); }
 };
 
 }  // namespace
 
-TEST_F(CatalogueCommands, AMissingCatalogueAsksBeforeAnyWindowShowsAndWritesTheName) {
+TEST_F(CatalogueInTheEditor, AMissingCatalogueAsksBeforeAnyWindowShowsAndWritesTheName) {
     auto prompt = Answer("OK", U("Моя карта"));
     Start();
     ASSERT_TRUE(prompt->Opened);
@@ -90,42 +90,42 @@ TEST_F(CatalogueCommands, AMissingCatalogueAsksBeforeAnyWindowShowsAndWritesTheN
     EXPECT_EQ(prompt->FieldText, U("Карта"));
 
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Моя карта") + "\r\n");
-    EXPECT_EQ(ProgramEditor()->CatalogueLines, TextList{Text1251("Моя карта")});
+    EXPECT_EQ(ProgramEditor()->MapCatalogue().Names(), TextList{Text1251("Моя карта")});
     EXPECT_EQ(SelectorItems(), QStringList{U("Моя карта")});  // listed once
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("Моя карта"));
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentText(), U("Моя карта"));
     EXPECT_TRUE(ProgramEditor()->isVisible());
 }
 
-TEST_F(CatalogueCommands, AcceptingThePromptUnchangedAddsKartaAndKeepsTheSelection) {
+TEST_F(CatalogueInTheEditor, AcceptingThePromptUnchangedAddsKartaAndKeepsTheSelection) {
     WriteBytes(catalogue, Text1251("Мир\r\n"));
     Start();
     auto prompt = Answer("OK");
     Add();
     ASSERT_TRUE(prompt->Opened);
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\nКарта\r\n"));
-    EXPECT_EQ(ProgramEditor()->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Карта")}));
+    EXPECT_EQ(ProgramEditor()->MapCatalogue().Names(), (TextList{Text1251("Мир"), Text1251("Карта")}));
     EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), 0);
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("Мир"));
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentIndex(), 0);
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentText(), U("Мир"));
     // A new name has no map file until its first picture is added.
     EXPECT_FALSE(Exists(folder.File(Text1251("Карта.txt"))));
 }
 
-TEST_F(CatalogueCommands, AddingToAnEmptySelectorSelectsNothingAndKeepsItsText) {
+TEST_F(CatalogueInTheEditor, AddingToAnEmptySelectorSelectsNothingAndKeepsItsText) {
     WriteBytes(catalogue, Text1251("Мир\r\n"));
     Start();
     Answer(U("Да"));
     Delete();
-    ASSERT_EQ(ProgramEditor()->Controls.MapSelector->count(), 0);
-    ProgramEditor()->Controls.MapSelector->setEditText(U("набрано"));
+    ASSERT_EQ(ProgramEditor()->Controls().MapSelector->count(), 0);
+    ProgramEditor()->Controls().MapSelector->setEditText(U("набрано"));
     Answer("OK", U("Река"));
     Add();
     EXPECT_EQ(SelectorItems(), QStringList{U("Река")});
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), -1);
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("набрано"));
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentIndex(), -1);
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentText(), U("набрано"));
 }
 
-TEST_F(CatalogueCommands, ACancelledOrEmptyPromptChangesNothing) {
+TEST_F(CatalogueInTheEditor, ACancelledOrEmptyPromptChangesNothing) {
     const std::string before = Text1251("Мир\r\n");
     WriteBytes(catalogue, before);
     Start();
@@ -139,7 +139,7 @@ TEST_F(CatalogueCommands, ACancelledOrEmptyPromptChangesNothing) {
         EXPECT_TRUE(prompt->Opened) << c.Name;
         EXPECT_EQ(ReadBytes(catalogue), before) << c.Name;
         EXPECT_EQ(SelectorItems(), QStringList{U("Мир")}) << c.Name;
-        EXPECT_EQ(ProgramEditor()->CatalogueLines.size(), 1u) << c.Name;
+        EXPECT_EQ(ProgramEditor()->MapCatalogue().Names().size(), 1u) << c.Name;
     }
 }
 
@@ -150,7 +150,7 @@ struct DuplicateCase {
     const char* Remaining;  // the catalogue file afterwards, UTF-8
 };
 
-class DuplicateNames : public CatalogueCommands, public ::testing::WithParamInterface<DuplicateCase> {};
+class DuplicateNames : public CatalogueInTheEditor, public ::testing::WithParamInterface<DuplicateCase> {};
 
 TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
     WriteBytes(catalogue, Text1251("Карта\r\nМир\r\n"));
@@ -160,7 +160,7 @@ TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
     ASSERT_EQ(ReadBytes(catalogue), Text1251("Карта\r\nМир\r\nКарта\r\n"));
     ASSERT_EQ(SelectorItems(), (QStringList{U("Карта"), U("Мир"), U("Карта")}));
 
-    ProgramEditor()->Controls.MapSelector->setCurrentIndex(GetParam().Selected);
+    ProgramEditor()->Controls().MapSelector->setCurrentIndex(GetParam().Selected);
     auto question = Answer(U("Да"));
     Delete();
     ASSERT_TRUE(question->Opened);
@@ -168,36 +168,36 @@ TEST_P(DuplicateNames, DeletingRemovesOnlyTheSelectedPosition) {
     EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Карта\"?"))) << question->Labels.join("|").toStdString();
     EXPECT_EQ(ReadBytes(catalogue), Text1251(GetParam().Remaining));
     const TextList lines = SplitLines(Text1251(GetParam().Remaining));
-    EXPECT_EQ(ProgramEditor()->CatalogueLines, lines);
-    ASSERT_EQ(ProgramEditor()->Controls.MapSelector->count(), int(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(ProgramEditor()->Controls.MapSelector->itemText(int(i)), ToQString(lines[i]));
+    EXPECT_EQ(ProgramEditor()->MapCatalogue().Names(), lines);
+    ASSERT_EQ(ProgramEditor()->Controls().MapSelector->count(), int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(ProgramEditor()->Controls().MapSelector->itemText(int(i)), ToQString(lines[i]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, DuplicateNames,
                          ::testing::Values(DuplicateCase{0, "Мир\r\nКарта\r\n"}, DuplicateCase{2, "Карта\r\nМир\r\n"}));
 
-TEST_F(CatalogueCommands, DeletingGoesOnOnlyOnYes) {
+TEST_F(CatalogueInTheEditor, DeletingGoesOnOnlyOnYes) {
     const std::string before = Text1251("Мир\r\nЕвропа\r\n");
     WriteBytes(catalogue, before);
     Start();
     for (const QString& answer : {U("Нет"), QString()}) {
-        ProgramEditor()->Controls.MapSelector->setCurrentIndex(1);
+        ProgramEditor()->Controls().MapSelector->setCurrentIndex(1);
         auto question = Answer(answer);
         Delete();
         EXPECT_TRUE(question->Opened);
         EXPECT_TRUE(question->Labels.contains(U("Вы хотите удалить \"Европа\"?")));
         EXPECT_EQ(ReadBytes(catalogue), before);
         EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Европа")}));
-        EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), 1);
+        EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentIndex(), 1);
     }
 }
 
-TEST_F(CatalogueCommands, NothingSelectedDeletesNothingAndAsksNothing) {
+TEST_F(CatalogueInTheEditor, NothingSelectedDeletesNothingAndAsksNothing) {
     const std::string before = Text1251("Мир\r\n");
     WriteBytes(catalogue, before);
     Start();
-    ProgramEditor()->Controls.MapSelector->setCurrentIndex(-1);
-    ProgramEditor()->Controls.MapSelector->setEditText(U("Мир"));
+    ProgramEditor()->Controls().MapSelector->setCurrentIndex(-1);
+    ProgramEditor()->Controls().MapSelector->setEditText(U("Мир"));
     // Should a box open anyway, this closes it and tells.
     bool asked = false;
     ModalWatch watch(
@@ -212,7 +212,7 @@ TEST_F(CatalogueCommands, NothingSelectedDeletesNothingAndAsksNothing) {
     EXPECT_EQ(SelectorItems(), QStringList{U("Мир")});
 }
 
-TEST_F(CatalogueCommands, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnDisk) {
+TEST_F(CatalogueInTheEditor, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnDisk) {
     const std::string mapFile = folder.File(Text1251("Мир.txt"));
     const std::string picture = folder.File("img/a.bmp");
     ForceFolders(folder.File("img"));
@@ -222,42 +222,42 @@ TEST_F(CatalogueCommands, DeletingTheShownMapsNameLeavesTheMapShownAndItsFileOnD
     WriteBytes(mapFile, "a|5|6\r\n");
     WriteBytes(catalogue, Text1251("Мир\r\nЕвропа\r\n"));
     Start();
-    ASSERT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
-    const std::string openPath = ProgramEditor()->CurrentMapPath;
+    ASSERT_EQ(ProgramEditor()->Controls().PictureList->count(), 1);
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 1u);
+    const std::string openPath = ProgramEditor()->Map().Path();
 
-    ProgramEditor()->Controls.MapSelector->setCurrentIndex(0);
+    ProgramEditor()->Controls().MapSelector->setCurrentIndex(0);
     Answer(U("Да"));
     Delete();
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Европа\r\n"));
     EXPECT_EQ(SelectorItems(), QStringList{U("Европа")});
     // The selector keeps the deleted name as its text, with nothing selected.
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentIndex(), -1);
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), U("Мир"));
-    EXPECT_EQ(ProgramEditor()->CurrentMapPath, openPath);
-    EXPECT_EQ(ProgramEditor()->MapLines, TextList{"a|5|6"});
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentIndex(), -1);
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentText(), U("Мир"));
+    EXPECT_EQ(ProgramEditor()->Map().Path(), openPath);
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), TextList{"a|5|6"});
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 1);
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), 1u);
     EXPECT_EQ(ReadBytes(mapFile), "a|5|6\r\n");
     EXPECT_TRUE(Exists(picture));
 
     // Typing the name and opening it shows the map again.
-    ProgramEditor()->Controls.MapSelector->setEditText(U("Мир"));
-    ProgramEditor()->Controls.OpenMap->click();
-    EXPECT_EQ(ProgramEditor()->CurrentMapPath, openPath);
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    ProgramEditor()->Controls().MapSelector->setEditText(U("Мир"));
+    ProgramEditor()->Controls().OpenMap->click();
+    EXPECT_EQ(ProgramEditor()->Map().Path(), openPath);
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 1);
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), 1u);
 }
 
-TEST_F(CatalogueCommands, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptReturnsAtTheNextStart) {
+TEST_F(CatalogueInTheEditor, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptReturnsAtTheNextStart) {
     WriteBytes(catalogue, Text1251("Мир\r\n"));
     Start();
     Answer(U("Да"));
     Delete();
     ASSERT_TRUE(Exists(catalogue));
     EXPECT_EQ(ReadBytes(catalogue), "");
-    EXPECT_TRUE(ProgramEditor()->CatalogueLines.empty());
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->count(), 0);
+    EXPECT_TRUE(ProgramEditor()->MapCatalogue().Names().empty());
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->count(), 0);
 
     Stop();
     auto prompt = Answer(U("Отмена"));
@@ -267,30 +267,35 @@ TEST_F(CatalogueCommands, DeletingTheOnlyNameLeavesAnEmptyFileAndThePromptReturn
     EXPECT_EQ(ReadBytes(catalogue), "");
 }
 
-TEST_F(CatalogueCommands, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
-    WriteBytes(catalogue, Text1251("Мир\r\n"));
-    Start();
-    // As start-up leaves it when another copy held the catalogue.
-    ProgramEditor()->CatalogueUnreadable = true;
-    // Each command says once that the catalogue was not written.
+TEST_F(CatalogueInTheEditor, ACatalogueThatCouldNotBeReadIsNeverReplaced) {
+    // Read only up to its zero byte: the part read must never replace it.
+    const std::string bytes = Text1251("Мир\r\n") + std::string(1, '\0') + Text1251("Азия\r\n");
+    WriteBytes(catalogue, bytes);
     std::vector<uint8_t> kinds;
     SetMessageBoxSink([&](const std::string&, const std::string&, uint8_t kind) {
         kinds.push_back(kind);
         return uint8_t(1);  // "Да" to the question
     });
+    Start();
+    ASSERT_TRUE(ProgramEditor()->MapCatalogue().Unreadable());
+    EXPECT_EQ(SelectorItems(), QStringList{U("Мир")});
+    // Start-up said so once; then each command says once that the catalogue
+    // was not written.
+    EXPECT_EQ(kinds.size(), 1u);
+    kinds.clear();
     Answer("OK");
     Add();
     EXPECT_EQ(SelectorItems(), (QStringList{U("Мир"), U("Карта")}));
     EXPECT_EQ(kinds, std::vector<uint8_t>{1});
-    ProgramEditor()->Controls.MapSelector->setCurrentIndex(0);
+    ProgramEditor()->Controls().MapSelector->setCurrentIndex(0);
     Delete();
     SetMessageBoxSink({});
     EXPECT_EQ(SelectorItems(), QStringList{U("Карта")});
     EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 3, 1}));
-    EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
+    EXPECT_EQ(ReadBytes(catalogue), bytes);
 }
 
-TEST_F(CatalogueCommands, APastedNameOfSeveralLinesAddsOneLine) {
+TEST_F(CatalogueInTheEditor, APastedNameOfSeveralLinesAddsOneLine) {
     WriteBytes(catalogue, Text1251("Мир\r\n"));
     Start();
     Answer("OK", U("Европа\r\nАзия"));

@@ -4,6 +4,7 @@
 // file holds what the answer says. The end itself is recorded, not done, so
 // that every answer can be tried in one run.
 #include "mapworld.h"
+#include "lib/messagebox.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -41,8 +42,8 @@ protected:
         world.Picture("a.bmp", 10, 10);
         world.Map("m", {"a|10|20", "a|30|40"});
         world.Start({"m"});
-        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
-        ProgramEditor()->Controls.StepButtons[0]->click();  // up 1000
+        ProgramEditor()->Controls().PictureList->setCurrentRow(1);
+        ProgramEditor()->Controls().StepButtons[0]->click();  // up 1000
         ASSERT_TRUE(ProgramEditor()->MapChangesPending());
     }
     MapWorld world;
@@ -54,7 +55,7 @@ std::string TextOf(QWidget* box) {
 }
 
 void Press(QWidget* box, int button) {
-    box->findChild<QPushButton*>(QStringLiteral("Button%1").arg(button))->click();
+    box->findChild<QPushButton*>(QString::fromLatin1(AnswerButtonName(uint8_t(button))))->click();
 }
 
 TEST_P(CloseOverABox, AsksOnceAndTheFileHoldsTheAnswer) {
@@ -87,8 +88,8 @@ TEST_P(CloseOverABox, AsksOnceAndTheFileHoldsTheAnswer) {
     });
 
     if (c.Up == BoxUp::DeleteQuestion) {
-        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-        ProgramEditor()->Controls.DeletePicture->click();
+        ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls().DeletePicture->click();
     } else {
         // The first click on the close box asks as the close does.
         ended = ProgramEditor()->MayLeaveMap();
@@ -98,7 +99,7 @@ TEST_P(CloseOverABox, AsksOnceAndTheFileHoldsTheAnswer) {
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(ended, c.Ends);
     EXPECT_EQ(ReadBytes(world.MapPath("m")), c.File);
-    EXPECT_EQ(ProgramEditor()->MapLines.size(), 2u);
+    EXPECT_EQ(ProgramEditor()->Map().Lines().size(), 2u);
     EXPECT_EQ(ProgramEditor()->MapChangesPending(), c.File == kOriginal);
 }
 

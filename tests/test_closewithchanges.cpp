@@ -18,13 +18,13 @@ TEST(ClosingWithUnsavedMoves, YesSavesThenTheProgramEndsAndAsksNoMore) {
     world.Start({"m"});
     ProgramView()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgramView()));
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
-    ProgramEditor()->Controls.StepButtons[0]->click();  // up 1000
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
+    ProgramEditor()->Controls().StepButtons[0]->click();  // up 1000
 
     int questions = 0;
     ModalWatch watch([&](QWidget* box) {
         ++questions;
-        box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click();
     });
     EXPECT_TRUE(ProgramView()->close());
     EXPECT_EQ(questions, 1);
@@ -32,7 +32,7 @@ TEST(ClosingWithUnsavedMoves, YesSavesThenTheProgramEndsAndAsksNoMore) {
     EXPECT_EQ(ReadBytes(world.MapPath("m")), "a|10|20\r\na|30|-960\r\n");
 
     // Ending (as during a run of boxes) asks nothing and saves nothing.
-    ProgramEditor()->Controls.StepButtons[0]->click();
+    ProgramEditor()->Controls().StepButtons[0]->click();
     EXPECT_TRUE(ProgramEditor()->MapChangesPending());
     EXPECT_TRUE(ProgramEditor()->MayLeaveMap());
     QTest::qWait(30);

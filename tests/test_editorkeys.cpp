@@ -33,7 +33,7 @@ protected:
     static void Keys(QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(to, key, modifiers);
     }
-    static QPoint A() { return ProgramEditor()->SavedPosition(ProgramEditor()->Tiles.at(0)); }
+    static QPoint A() { return ProgramEditor()->Map().Position(0); }
     std::string File() const { return ReadBytes(world.MapPath("m")); }
 
     MapWorld world;
@@ -41,9 +41,9 @@ protected:
 
 TEST_F(EditorKeys, UndoRedoSaveDeleteAndReloadByKeys) {
     Activate(ProgramEditor());
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    QTest::mouseClick(ProgramEditor()->Controls.StepButtons[9], Qt::LeftButton);  // right 10
-    QTest::mouseClick(ProgramEditor()->Controls.StepButtons[9], Qt::LeftButton);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    QTest::mouseClick(ProgramEditor()->Controls().StepButtons[9], Qt::LeftButton);  // right 10
+    QTest::mouseClick(ProgramEditor()->Controls().StepButtons[9], Qt::LeftButton);
     ASSERT_EQ(A(), QPoint(30, 20));
     QWidget* focus = ProgramEditor()->focusWidget() ? ProgramEditor()->focusWidget() : ProgramEditor();
 
@@ -54,21 +54,21 @@ TEST_F(EditorKeys, UndoRedoSaveDeleteAndReloadByKeys) {
     Keys(focus, Qt::Key_Z, Qt::ControlModifier);
     Keys(focus, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(A(), QPoint(30, 20));
-    EXPECT_TRUE(ProgramEditor()->Controls.SaveCoordinates->font().underline());
+    EXPECT_TRUE(ProgramEditor()->Controls().SaveCoordinates->font().underline());
 
     Keys(focus, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(File(), "a|30|20\r\nb|30|40\r\n");
-    EXPECT_FALSE(ProgramEditor()->Controls.SaveCoordinates->font().underline());
+    EXPECT_FALSE(ProgramEditor()->Controls().SaveCoordinates->font().underline());
 
     // Delete in the picture list asks, as the button does.
-    ProgramEditor()->Controls.PictureList->setFocus();
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+    ProgramEditor()->Controls().PictureList->setFocus();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
     std::string asked;
     OnNextModal([&](QWidget* box) {
         asked = FromQString(box->findChild<QLabel*>(QStringLiteral("Text"))->text());
-        box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click();
     });
-    Keys(ProgramEditor()->Controls.PictureList, Qt::Key_Delete);
+    Keys(ProgramEditor()->Controls().PictureList, Qt::Key_Delete);
     EXPECT_EQ(asked, "b|30|40");
     EXPECT_EQ(File(), "a|30|20\r\n");
 
@@ -76,13 +76,13 @@ TEST_F(EditorKeys, UndoRedoSaveDeleteAndReloadByKeys) {
     Activate(ProgramView());
     Keys(ProgramView(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(File(), "a|30|20\r\nb|30|40\r\n");
-    ASSERT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
+    ASSERT_EQ(ProgramEditor()->Controls().PictureList->count(), 2);
     // F5 loads the selected picture again: a new file on disk shows.
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
     world.Picture("a.bmp", 15, 12);
     Keys(ProgramView(), Qt::Key_F5);
-    EXPECT_EQ(ProgramEditor()->Tiles.at(0)->Width(), 15);
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+    EXPECT_EQ(ProgramEditor()->Tiles().at(0)->Width(), 15);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
     Keys(ProgramView(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(A(), QPoint(10, 20));
     // The picture whose move was taken back is selected: Ctrl+S stores it.
@@ -94,9 +94,9 @@ TEST_F(EditorKeys, UndoRedoSaveDeleteAndReloadByKeys) {
 // text keys: the map and its history stay.
 TEST_F(EditorKeys, ATextFieldKeepsItsKeys) {
     Activate(ProgramEditor());
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.StepButtons[9]->click();
-    QLineEdit* field = ProgramEditor()->Controls.MapSelector->lineEdit();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().StepButtons[9]->click();
+    QLineEdit* field = ProgramEditor()->Controls().MapSelector->lineEdit();
     field->setFocus();
     field->setText(QStringLiteral("m"));
     field->end(false);
@@ -110,13 +110,13 @@ TEST_F(EditorKeys, ATextFieldKeepsItsKeys) {
     Keys(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(field->text(), QStringLiteral("mxyz")) << "the text's own undo";
     EXPECT_EQ(A(), QPoint(20, 20));
-    EXPECT_TRUE(ProgramEditor()->History.CanUndo());
+    EXPECT_TRUE(ProgramEditor()->History().CanUndo());
     const QString before = field->text();
     field->home(false);
     Keys(field, Qt::Key_Delete);
     EXPECT_EQ(field->text(), before.mid(1));
     EXPECT_FALSE(boxShown);
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 2);
 }
 
 // Ctrl+S stores every moved picture; the button only the selected one, and
@@ -124,25 +124,25 @@ TEST_F(EditorKeys, ATextFieldKeepsItsKeys) {
 TEST_F(EditorKeys, CtrlSSavesEveryMoveTheButtonTheSelectedOne) {
     Activate(ProgramEditor());
     for (int row : {0, 1}) {
-        ProgramEditor()->Controls.PictureList->setCurrentRow(row);
-        ProgramEditor()->Controls.StepButtons[9]->click();  // right 10
+        ProgramEditor()->Controls().PictureList->setCurrentRow(row);
+        ProgramEditor()->Controls().StepButtons[9]->click();  // right 10
     }
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.SaveCoordinates->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().SaveCoordinates->click();
     EXPECT_EQ(File(), "a|20|20\r\nb|30|40\r\n");
-    EXPECT_TRUE(ProgramEditor()->Controls.SaveCoordinates->font().underline()) << "b's move is still unsaved";
+    EXPECT_TRUE(ProgramEditor()->Controls().SaveCoordinates->font().underline()) << "b's move is still unsaved";
 
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.StepButtons[12]->click();  // down 1
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().StepButtons[12]->click();  // down 1
     Activate(ProgramView());
     Keys(ProgramView(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(File(), "a|20|21\r\nb|40|40\r\n");
-    EXPECT_FALSE(ProgramEditor()->Controls.SaveCoordinates->font().underline());
+    EXPECT_FALSE(ProgramEditor()->Controls().SaveCoordinates->font().underline());
 }
 
 // A hint shows on either window, whichever of the two is the active one.
 TEST_F(EditorKeys, TooltipsShowOnTheWindowThatIsNotActive) {
-    ProgramEditor()->Controls.NameHints->click();  // the pictures' names on mouse-over
+    ProgramEditor()->Controls().NameHints->click();  // the pictures' names on mouse-over
     struct Case {
         const char* Name;
         QWidget* Active;
@@ -151,8 +151,8 @@ TEST_F(EditorKeys, TooltipsShowOnTheWindowThatIsNotActive) {
         QString Text;
     };
     const Case cases[] = {
-        {"editor_button_map_view_active", ProgramView(), ProgramEditor()->Controls.SaveCoordinates, ProgramEditor()->Controls.SaveCoordinates->rect().center(),
-         ProgramEditor()->Controls.SaveCoordinates->toolTip()},
+        {"editor_button_map_view_active", ProgramView(), ProgramEditor()->Controls().SaveCoordinates, ProgramEditor()->Controls().SaveCoordinates->rect().center(),
+         ProgramEditor()->Controls().SaveCoordinates->toolTip()},
         {"map_picture_editor_active", ProgramEditor(), ProgramView()->viewport(), QPoint(15, 25), QStringLiteral("a")},
     };
     for (const Case& c : cases) {
@@ -181,14 +181,14 @@ TEST(ButtonTooltips, EveryButtonOfTheEditorAndTheCutterSaysWhatItDoes) {
     const char* const directions[] = {"вверх", "влево", "вправо", "вниз"};
     const char* const distances[] = {"на 1000 точек", "на 100 точек", "на 10 точек", "на 1 точку"};
     for (int mode : {0, 1}) {
-        ProgramEditor()->Controls.MoveWhat->SetItemIndex(mode);
+        ProgramEditor()->Controls().MoveWhat->SetItemIndex(mode);
         const QString what = mode == 0 ? QStringLiteral("Сдвинуть выбранную картинку ")
                                        : QStringLiteral("Сдвинуть всю карту (все картинки) ");
         for (int i = 0; i < 16; ++i) {
             // Up and left run from the largest step, right and down from the smallest.
             const int side = i / 4;
             const int distance = side < 2 ? i % 4 : 3 - i % 4;
-            EXPECT_EQ(ProgramEditor()->Controls.StepButtons[size_t(i)]->toolTip(),
+            EXPECT_EQ(ProgramEditor()->Controls().StepButtons[size_t(i)]->toolTip(),
                       what + QString::fromUtf8(directions[side]) + ' ' + QString::fromUtf8(distances[distance]))
                 << mode << ' ' << i;
         }

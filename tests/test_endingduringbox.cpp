@@ -68,7 +68,7 @@ TEST(EndingDuringABoxStorm, TheBoxUpGoesNoOtherShowsAndTheMainLoopEndsWithZero) 
     EXPECT_EQ(shows.Count(), 1) << "boxes came after the end was asked for";
     EXPECT_TRUE(world.errors.empty());
     // The lines read stay in step with their items and tiles.
-    EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->Tiles.size());
+    EXPECT_EQ(size_t(ProgramEditor()->Controls().PictureList->count()), ProgramEditor()->Tiles().size());
 
     // Whatever asks for a box from now on gets "closed otherwise" at once.
     EXPECT_EQ(MessageOk("", "after"), 3);

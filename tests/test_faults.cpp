@@ -297,7 +297,7 @@ protected:
         });
         SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
         world.Start({"m"});
-        ASSERT_EQ(ProgramEditor()->MapLines, (TextList{"river|120|40", "lake|5|6"}));
+        ASSERT_EQ(ProgramEditor()->Map().Lines(), (TextList{"river|120|40", "lake|5|6"}));
         original = ReadBytes(world.MapPath("m"));
     }
     void TearDown() override {
@@ -307,14 +307,14 @@ protected:
     }
     // Opens a map as the open button does (MapWorld::Open would drop our sinks).
     void Open(const char* name) {
-        ProgramEditor()->Controls.MapSelector->setEditText(QString::fromUtf8(name));
-        ProgramEditor()->Controls.OpenMap->click();
+        ProgramEditor()->Controls().MapSelector->setEditText(QString::fromUtf8(name));
+        ProgramEditor()->Controls().OpenMap->click();
     }
     // Moves picture 0 right by 10 and presses "save coordinates".
     void MoveAndSave() {
-        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-        ProgramEditor()->Controls.StepButtons[9]->click();
-        ProgramEditor()->Controls.SaveCoordinates->click();
+        ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls().StepButtons[9]->click();
+        ProgramEditor()->Controls().SaveCoordinates->click();
     }
 
     MapWorld world;
@@ -356,15 +356,15 @@ void PrintTo(const SavedFile& file, std::ostream* out) { *out << file.Name; }
 const SavedFile kSavedFiles[] = {
     {"map", [](const MapWorld& world) { return world.MapPath("m"); },
      [](int) {
-         ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-         ProgramEditor()->Controls.StepButtons[9]->click();
-         ProgramEditor()->Controls.SaveCoordinates->click();
+         ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+         ProgramEditor()->Controls().StepButtons[9]->click();
+         ProgramEditor()->Controls().SaveCoordinates->click();
      },
      "Изменение не записано в карту:\r", "river|140|40\r\nlake|5|6\r\n"},
     {"catalogue", [](const MapWorld& world) { return world.folder.File(Text1251("Список карт.txt")); },
      [](int round) {
          AnswerNextPrompt(round == 0 ? "second" : "third");
-         ProgramEditor()->Controls.AddMap->click();
+         ProgramEditor()->Controls().AddMap->click();
      },
      "Изменение не записано в список карт:\r", "m\r\nsecond\r\nthird\r\n"},
 };
@@ -464,13 +464,13 @@ TEST_F(ProgramFaults, TheProgramFolderRemovedWhileRunning) {
 
     // Opening the map again finds no file: an empty map, nothing reported.
     Open("m");
-    EXPECT_TRUE(ProgramEditor()->MapLines.empty());
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
-    EXPECT_TRUE(ProgramEditor()->Tiles.empty());
+    EXPECT_TRUE(ProgramEditor()->Map().Lines().empty());
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 0);
+    EXPECT_TRUE(ProgramEditor()->Tiles().empty());
     // The moving commands have nothing to move and nothing to write.
     MoveAndSave();
-    ProgramEditor()->Controls.MoveWhat->SetItemIndex(1);
-    ProgramEditor()->Controls.StepButtons[0]->click();
+    ProgramEditor()->Controls().MoveWhat->SetItemIndex(1);
+    ProgramEditor()->Controls().StepButtons[0]->click();
     EXPECT_FALSE(Exists(folder));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(errors.empty());
@@ -480,8 +480,8 @@ TEST_F(ProgramFaults, TheProgramFolderRemovedWhileRunning) {
     world.Picture("river.bmp", 30, 20);
     ASSERT_TRUE(SaveTextList({"river|1|2"}, world.MapPath("m")));
     Open("m");
-    EXPECT_EQ(ProgramEditor()->MapLines, TextList{"river|1|2"});
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), TextList{"river|1|2"});
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 1u);
     EXPECT_EQ(world.Tile(0)->Left(), 1);
     EXPECT_TRUE(boxes.empty());
 }
@@ -489,7 +489,7 @@ TEST_F(ProgramFaults, TheProgramFolderRemovedWhileRunning) {
 TEST_F(ProgramFaults, PicturesRemovedBeforeAnOpeningAreReportedOneByOne) {
     ASSERT_TRUE(QDir(QString::fromStdString(ToUtf8(world.folder.File("img")))).removeRecursively());
     Open("m");
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 2);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], Text1251("Нет файла изображения:") + "\r" + world.folder.File("img/river.bmp"));
     EXPECT_EQ(boxes[1], Text1251("Нет файла изображения:") + "\r" + world.folder.File("img/lake.bmp"));

@@ -13,7 +13,7 @@ namespace {
 
 void AddPicture(const std::string& text) {
     AnswerNextPrompt(text);
-    ProgramEditor()->Controls.AddPicture->click();
+    ProgramEditor()->Controls().AddPicture->click();
 }
 
 // The names in a folder, sorted.
@@ -31,7 +31,7 @@ QStringList Sorted(QStringList names) {
 
 QStringList Items() {
     QStringList items;
-    for (int i = 0; i < ProgramEditor()->Controls.PictureList->count(); ++i) items << ProgramEditor()->Controls.PictureList->item(i)->text();
+    for (int i = 0; i < ProgramEditor()->Controls().PictureList->count(); ++i) items << ProgramEditor()->Controls().PictureList->item(i)->text();
     return items;
 }
 

@@ -2,7 +2,7 @@
 // closing-up of button captions, results, keys, the one-box guard, icons.
 
 #include "lib/messagebox.h"
-#include "lib/newform.h"
+#include "lib/builtinpictures.h"
 #include "platform/boxtext.h"
 #include "platform/imagecontrol.h"
 #include "platform/soundplayer.h"
@@ -32,7 +32,7 @@ struct BoxShape {
 
 std::vector<QPushButton*> AllButtons(QWidget* box) {
     std::vector<QPushButton*> buttons;
-    for (int i = 1; i <= 3; ++i) buttons.push_back(box->findChild<QPushButton*>(QStringLiteral("Button%1").arg(i)));
+    for (int i = 1; i <= 3; ++i) buttons.push_back(box->findChild<QPushButton*>(QString::fromLatin1(AnswerButtonName(uint8_t(i)))));
     return buttons;
 }
 
@@ -317,9 +317,9 @@ TEST(MessageBox, EnterPressesFirstButtonEscDoesNothing) {
 }
 
 TEST(MessageBox, IconsByKind) {
-    const TNewForm pictures;
-    const std::vector<std::pair<uint8_t, QImage>> cases = {{0, pictures.Image3()}, {1, pictures.Image4()},
-                                                           {2, pictures.Image2()}, {3, pictures.Image5()},
+    const BuiltInPictures pictures;
+    const std::vector<std::pair<uint8_t, QImage>> cases = {{0, pictures.ErrorIcon()}, {1, pictures.WarningIcon()},
+                                                           {2, pictures.InformationIcon()}, {3, pictures.QuestionIcon()},
                                                            {4, QImage()},          {9, QImage()}};
     for (const auto& [kind, expected] : cases) {
         QImage shown;
@@ -373,9 +373,9 @@ TEST(PlainMessage, IsTheSystemBoxWithOneOkAndNoIcon) {
 }
 
 TEST(NewForm, PicturesHaveTheirSizesAndWhiteGround) {
-    const TNewForm pictures;
-    EXPECT_EQ(pictures.Image1().size(), QSize(205, 256));
-    for (const QImage* icon : {&pictures.Image2(), &pictures.Image3(), &pictures.Image4(), &pictures.Image5()}) {
+    const BuiltInPictures pictures;
+    EXPECT_EQ(pictures.Portrait().size(), QSize(205, 256));
+    for (const QImage* icon : {&pictures.InformationIcon(), &pictures.ErrorIcon(), &pictures.WarningIcon(), &pictures.QuestionIcon()}) {
         EXPECT_EQ(icon->size(), QSize(32, 32));
         EXPECT_EQ(icon->depth(), 32);
         EXPECT_EQ(icon->pixel(0, 31) & RGB_MASK, 0xFFFFFFu);

@@ -30,13 +30,13 @@ protected:
     }
     void TearDown() override { ReleaseIfHeld(); }
 
-    static void Mode(int index) { ProgramEditor()->Controls.MoveWhat->SetItemIndex(index); }
+    static void Mode(int index) { ProgramEditor()->Controls().MoveWhat->SetItemIndex(index); }
 
     // Esc as a person types it: to the window that holds the keyboard.
     static void Escape() { QTest::keyClick(ProgramEditor()->windowHandle(), Qt::Key_Escape); }
 
     static QPoint Where(size_t i) { return {TileOf(i)->Left(), TileOf(i)->Top()}; }
-    static PictureTile* TileOf(size_t i) { return ProgramEditor()->Tiles.at(i); }
+    static PictureTile* TileOf(size_t i) { return ProgramEditor()->Tiles().at(i); }
     static QPoint ClientOf(QPoint mapPoint) {
         return mapPoint - QPoint(ProgramView()->HorzScrollPosition(), ProgramView()->VertScrollPosition());
     }
@@ -68,17 +68,17 @@ TEST_F(MouseDragTest, PressSelectsTheTopmostPictureUnderThePointer) {
         ProgramView()->ScrollTo(c.At.x() > 1000 ? c.At.x() : 0, c.At.y() > 1000 ? c.At.y() : 0);
         const QPoint at = ClientOf(c.At);
         QTest::mouseClick(View(), Qt::LeftButton, {}, at);
-        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), c.Selected);
-        EXPECT_EQ(ProgramEditor()->Controls.PictureList->selectedItems().size(), 1);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), c.Selected);
+        EXPECT_EQ(ProgramEditor()->Controls().PictureList->selectedItems().size(), 1);
     }
     // A click moves nothing.
     EXPECT_EQ(Save(0), "river|120|40");
     EXPECT_EQ(Save(1), "lake|130|45");
     EXPECT_EQ(Save(2), "forest|3000|2000");
     ProgramView()->ScrollTo(0, 0);
-    ProgramEditor()->Controls.PictureList->clearSelection();
+    ProgramEditor()->Controls().PictureList->clearSelection();
     QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(300, 300));
-    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), -1);
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), -1);
 }
 
 TEST_F(MouseDragTest, WheelOverAPictureStillScrollsTheView) {
@@ -96,7 +96,7 @@ TEST_F(MouseDragTest, PickedItemIsScrolledIntoTheList) {
     for (int i = 0; i < 40; ++i) lines.push_back("dot|" + std::to_string(10 * i) + "|300");
     world.Map("dots", lines);
     world.Open("dots");
-    QListWidget* list = ProgramEditor()->Controls.PictureList;
+    QListWidget* list = ProgramEditor()->Controls().PictureList;
     ASSERT_EQ(list->count(), 40);
     QTest::mouseClick(View(), Qt::LeftButton, {}, ClientOf({392, 302}));
     ASSERT_EQ(SelectedIndex(list), 39);
@@ -115,7 +115,7 @@ TEST_F(MouseDragTest, PictureDragMovesBy37And21AndSavesTheNewCoordinates) {
         ProgramView()->ScrollTo(scroll.x(), scroll.y());
         ASSERT_EQ(ProgramView()->HorzScrollPosition(), scroll.x());
         PressAndDrag(ClientOf({125, 45}), 37, 21);
-        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 0);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), 0);
         EXPECT_EQ(Where(0), ClientOf({157, 61}));
         EXPECT_EQ(Where(1), ClientOf({130, 45}));  // the others stay
         // Nothing is written until saving.
@@ -138,14 +138,14 @@ TEST_F(MouseDragTest, FieldDragMovesEveryPictureAndChangesNothingSaved) {
     // From empty map as well as from a picture, which it selects.
     for (const QPoint from : {QPoint(400, 300), QPoint(125, 45)}) {
         world.Open("m");
-        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+        ProgramEditor()->Controls().PictureList->setCurrentRow(1);
         PressAndDrag(from, 37, 21);
-        EXPECT_EQ(ProgramEditor()->FieldOffset, QPoint(37, 21));
+        EXPECT_EQ(ProgramEditor()->Map().Field(), QPoint(37, 21));
         EXPECT_EQ(Where(0), QPoint(157, 61));
         EXPECT_EQ(Where(1), QPoint(167, 66));
         EXPECT_EQ(Where(2), QPoint(3037, 2021));
         const int selected = from == QPoint(125, 45) ? 0 : 1;
-        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), selected);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), selected);
         ASSERT_TRUE(HintShown());
         EXPECT_EQ(Hint()->text(), selected == 0 ? QStringLiteral("river\nx = 120, y = 40")
                                                 : QStringLiteral("lake\nx = 130, y = 45"));
@@ -158,14 +158,14 @@ TEST_F(MouseDragTest, FieldDragMovesEveryPictureAndChangesNothingSaved) {
 
 TEST_F(MouseDragTest, DragFromEmptyMapInPictureModeMovesNothing) {
     Mode(0);
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
     PressAndDrag({400, 300}, -50, -40);
     EXPECT_FALSE(HintShown());
     Release();
-    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 1);
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), 1);
     EXPECT_EQ(Where(0), QPoint(120, 40));
     EXPECT_EQ(Where(1), QPoint(130, 45));
-    EXPECT_EQ(ProgramEditor()->FieldOffset, QPoint(0, 0));
+    EXPECT_EQ(ProgramEditor()->Map().Field(), QPoint(0, 0));
 }
 
 TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
@@ -174,8 +174,8 @@ TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
         world.Open("m");
         Mode(mode);
         // An earlier step stays: Esc takes back only the drag.
-        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-        ProgramEditor()->Controls.StepButtons[9]->click();  // right 10
+        ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls().StepButtons[9]->click();  // right 10
         PressAndDrag({155, 42}, 60, -30);  // river, clear of lake
         ASSERT_NE(Where(0), QPoint(130, 40));
         Escape();
@@ -184,7 +184,7 @@ TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
         DragTo(last_ + QPoint(25, 25));
         Release();
         const QPoint field = mode == 1 ? QPoint(10, 0) : QPoint(0, 0);
-        EXPECT_EQ(ProgramEditor()->FieldOffset, field);
+        EXPECT_EQ(ProgramEditor()->Map().Field(), field);
         EXPECT_EQ(Where(0), QPoint(130, 40));
         EXPECT_EQ(Where(1), QPoint(130, 45) + field);
         // The next drag moves again.
@@ -195,8 +195,8 @@ TEST_F(MouseDragTest, EscPutsEverythingBackWhereTheDragBegan) {
 }
 
 TEST_F(MouseDragTest, TileHintsWaitWhileDragging) {
-    ProgramEditor()->Controls.NameHints->click();
-    ASSERT_TRUE(ProgramEditor()->Controls.NameHints->isChecked());
+    ProgramEditor()->Controls().NameHints->click();
+    ASSERT_TRUE(ProgramEditor()->Controls().NameHints->isChecked());
     auto tileHintAt = [](QPoint point) {
         QToolTip::hideText();
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
@@ -239,7 +239,7 @@ TEST_F(MouseDragTest, TheDraggedPictureIsDrawnOnTopUntilTheDrop) {
 }
 
 TEST_F(MouseDragTest, DoubleClickInTheListShowsThePicturesCorner) {
-    QListWidget* list = ProgramEditor()->Controls.PictureList;
+    QListWidget* list = ProgramEditor()->Controls().PictureList;
     auto doubleClick = [list](int row) {
         const QPoint at = list->visualItemRect(list->item(row)).center();
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);

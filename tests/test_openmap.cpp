@@ -57,7 +57,7 @@ TEST_F(OpenMapTest, BalloonCountsLoadedPicturesThenGoes) {
         std::vector<std::string> expected;
         for (const char* text : c.Texts) expected.push_back(Text1251(text));
         EXPECT_EQ(balloon, expected);
-        EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), int(c.Lines));
+        EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), int(c.Lines));
     }
 }
 
@@ -96,11 +96,11 @@ TEST_F(OpenMapTest, EmptyOrMissingMapOpensEmpty) {
     for (const char* name : {"empty", "nowhere"}) {
         SCOPED_TRACE(name);
         StartAndOpen(name);
-        EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
-        EXPECT_TRUE(ProgramEditor()->Tiles.empty());
+        EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 0);
+        EXPECT_TRUE(ProgramEditor()->Tiles().empty());
         EXPECT_EQ(ProgramView()->TileCount(), 0);
         EXPECT_EQ(balloon, (std::vector<std::string>{Text1251("Загрузка..."), ""}));
-        EXPECT_EQ(ProgramEditor()->CurrentMapPath, world.MapPath(name));
+        EXPECT_EQ(ProgramEditor()->Map().Path(), world.MapPath(name));
         EXPECT_FALSE(Exists(world.MapPath("nowhere")));
         world.Stop();
     }
@@ -126,7 +126,7 @@ TEST_F(OpenMapTest, TilesPlacedFromTheirLines) {
     for (const Case& c : cases) lines.push_back(c.Line);
     world.Map("m", lines);
     StartAndOpen("m");
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), cases.size());
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].Line);
         const PictureTile* tile = world.Tile(i);
@@ -135,9 +135,9 @@ TEST_F(OpenMapTest, TilesPlacedFromTheirLines) {
         EXPECT_EQ(tile->Width(), cases[i].Width);
         EXPECT_EQ(tile->Height(), cases[i].Height);
         EXPECT_EQ(tile->Hint(), cases[i].Hint);
-        EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(int(i))->text()), cases[i].Hint);
+        EXPECT_EQ(FromQString(ProgramEditor()->Controls().PictureList->item(int(i))->text()), cases[i].Hint);
     }
-    EXPECT_EQ(ProgramEditor()->MapLines, lines);
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), lines);
 }
 
 TEST_F(OpenMapTest, NothingLeftOfTheOriginCanBeScrolledIntoView) {
@@ -164,12 +164,12 @@ TEST_F(OpenMapTest, OpeningAfterScrollingPlacesFromTheOrigin) {
 TEST_F(OpenMapTest, NoSelectionAndNoHintsAfterOpening) {
     world.Map("m", {"river|0|0", "river|40|0"});
     StartAndOpen("m");
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
-    ASSERT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 1);
-    for (PictureTile* tile : ProgramEditor()->Tiles) tile->SetShowHint(true);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
+    ASSERT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), 1);
+    for (PictureTile* tile : ProgramEditor()->Tiles()) tile->SetShowHint(true);
     world.Open("m");
-    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), -1);
-    for (const PictureTile* tile : ProgramEditor()->Tiles) EXPECT_FALSE(tile->ShowHint());
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), -1);
+    for (const PictureTile* tile : ProgramEditor()->Tiles()) EXPECT_FALSE(tile->ShowHint());
 }
 
 TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
@@ -194,8 +194,8 @@ TEST_F(OpenMapTest, EachUnreadablePictureIsReportedAndKeepsItsLine) {
                                                      prefix + img + "short.bmp", prefix + img + "huge.bmp",
                                                      prefix + img + "png.bmp", prefix + ":/pictures/error.png",
                                                      prefix}));
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), lines.size());
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), int(lines.size()));
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), lines.size());
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), int(lines.size()));
     EXPECT_TRUE(world.errors.empty());
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
         EXPECT_FALSE(world.Tile(i)->HasPicture()) << i;
@@ -223,11 +223,11 @@ TEST_F(OpenMapTest, ListTilesAndBalloonInStepWhenABoxShowsMidMap) {
     ModalWatch watch(
         [&](QWidget* modal) {
             size_t tiles = 0;
-            while (tiles < ProgramEditor()->Tiles.size() && ProgramEditor()->Tiles[tiles]) ++tiles;
-            const int items = ProgramEditor()->Controls.PictureList->count();
-            seen.push_back({items, items ? FromQString(ProgramEditor()->Controls.PictureList->item(items - 1)->text()) : "", tiles,
+            while (tiles < ProgramEditor()->Tiles().size() && ProgramEditor()->Tiles()[tiles]) ++tiles;
+            const int items = ProgramEditor()->Controls().PictureList->count();
+            seen.push_back({items, items ? FromQString(ProgramEditor()->Controls().PictureList->item(items - 1)->text()) : "", tiles,
                             balloon.empty() ? "" : balloon.back()});
-            if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1"))) ok->click();
+            if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))) ok->click();
             else modal->close();
         },
         nullptr, 2);
@@ -243,8 +243,8 @@ TEST_F(OpenMapTest, ListTilesAndBalloonInStepWhenABoxShowsMidMap) {
         EXPECT_EQ(seen[b].tiles, size_t(expected[b].first));
         EXPECT_EQ(seen[b].balloon, expected[b].second);
     }
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 200);
-    EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(199)->text()), "river");
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 200);
+    EXPECT_EQ(FromQString(ProgramEditor()->Controls().PictureList->item(199)->text()), "river");
 }
 
 TEST_F(OpenMapTest, LeadingColonNamesNoFile) {
@@ -264,8 +264,8 @@ TEST_F(OpenMapTest, NumberBeyond64BitsEndsTheOpeningWithTheBalloonGone) {
     EXPECT_TRUE(world.errors[0].contains(QStringLiteral("99999999999999999999")));
     EXPECT_EQ(balloon.back(), "");
     // The line that failed is listed with its (empty) tile, as far as it got.
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 2u);
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 2);
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 2u);
     EXPECT_EQ(world.Tile(0)->Left(), 1);
     EXPECT_FALSE(world.Tile(1)->HasPicture());
 }
@@ -281,12 +281,12 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
     };
     const std::vector<Case> cases = {
         {"save the bad line's picture, moved", [] {
-             ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+             ProgramEditor()->Controls().PictureList->setCurrentRow(1);
              ProgramEditor()->MoveSelectedTile(5, 0);
              ProgramEditor()->SaveCoordinates();
          }, {"river|1|1", "lake|6|0", "river|300|300"}},
         {"save another picture", [] {
-             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->Controls().PictureList->setCurrentRow(0);
              ProgramEditor()->MoveSelectedTile(7, 0);
              ProgramEditor()->SaveCoordinates();
          }, {"river|8|1", "lake|1|-9223372036854775809", "river|300|300"}},
@@ -299,7 +299,7 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
              ProgramEditor()->AddPictureToMap();
          }, {"river|1|1", "lake|1|-9223372036854775809", "river|300|300", "river|5|5"}},
         {"delete the first picture", [] {
-             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->Controls().PictureList->setCurrentRow(0);
              ProgramEditor()->DeleteSelectedPicture();
          }, {"lake|1|-9223372036854775809", "river|300|300"}},
     };
@@ -310,7 +310,7 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
         world.errors.clear();
         world.Open("m");
         ASSERT_EQ(world.errors.size(), 1u);
-        ASSERT_EQ(ProgramEditor()->Controls.PictureList->count(), 2);
+        ASSERT_EQ(ProgramEditor()->Controls().PictureList->count(), 2);
         std::vector<std::string> told;  // only the question may come
         SetMessageBoxSink([&](const std::string&, const std::string& text, uint8_t kind) {
             if (kind != 3) told.push_back(text);
@@ -322,8 +322,8 @@ TEST_F(OpenMapTest, ASaveAfterAnOpeningStoppedAtABadNumberKeepsEveryLine) {
         TextList stored;
         ASSERT_TRUE(LoadTextList(stored, world.MapPath("m")));
         EXPECT_EQ(stored, c.stored);
-        EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
-        EXPECT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
+        EXPECT_EQ(size_t(ProgramEditor()->Controls().PictureList->count()), ProgramEditor()->Map().Lines().size());
+        EXPECT_EQ(ProgramEditor()->Tiles().size(), ProgramEditor()->Map().Lines().size());
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
     world.Map("first", {"river|1|1", "river|2|2"});
     world.Map("locked", {"river|5|5"});
     StartAndOpen("first");
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 2u);
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 2u);
     QProcess holder;
     holder.start(QString::fromStdString(HelperProcessPath()),
                  {QStringLiteral("hold"), QString::fromStdString(ToUtf8(world.MapPath("locked"))), QStringLiteral("6")});
@@ -340,11 +340,11 @@ TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
     world.Open("locked");
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find(world.MapPath("locked")), std::string::npos);
-    EXPECT_TRUE(ProgramEditor()->MapLines.empty());
-    EXPECT_TRUE(ProgramEditor()->Tiles.empty());
+    EXPECT_TRUE(ProgramEditor()->Map().Lines().empty());
+    EXPECT_TRUE(ProgramEditor()->Tiles().empty());
     EXPECT_EQ(ProgramView()->TileCount(), 0);
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
-    EXPECT_TRUE(ProgramEditor()->MapUnreadable);
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 0);
+    EXPECT_TRUE(ProgramEditor()->Map().File().Unreadable());
     // Editing now would write the previous map's lines under this path.
     ProgramEditor()->MoveField(10, 10);
     EXPECT_EQ(ProgramEditor()->SaveMapOrSay(), MapEditor::MapSave::NotSaved);
@@ -352,8 +352,8 @@ TEST_F(OpenMapTest, LockedMapOpensNothingAndIsNotWritten) {
     holder.waitForFinished();
     EXPECT_EQ(ReadBytes(world.MapPath("locked")), "river|5|5\r\n");
     world.Open("locked");
-    EXPECT_FALSE(ProgramEditor()->MapUnreadable);
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_FALSE(ProgramEditor()->Map().File().Unreadable());
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 1u);
     EXPECT_EQ(world.Tile(0)->Left(), 5);
 }
 

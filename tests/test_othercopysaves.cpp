@@ -34,7 +34,7 @@ protected:
     }
     QStringList Selector() const {
         QStringList items;
-        for (int i = 0; i < ProgramEditor()->Controls.MapSelector->count(); ++i) items << ProgramEditor()->Controls.MapSelector->itemText(i);
+        for (int i = 0; i < ProgramEditor()->Controls().MapSelector->count(); ++i) items << ProgramEditor()->Controls().MapSelector->itemText(i);
         return items;
     }
 
@@ -49,7 +49,7 @@ TEST_F(OtherCopySaves, BothCopiesCatalogueChangesStay) {
     // Each step: what the other copy writes, then our command.
     OtherCopyWrites(Catalogue(), {"m", "x", "y", "x", "fromA"});
     AnswerNextPrompt("fromB");
-    ProgramEditor()->Controls.AddMap->click();
+    ProgramEditor()->Controls().AddMap->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"m", "x", "y", "x", "fromA", "fromB"}));
     // The selector shows this copy's names; the other's show at the next start.
     EXPECT_EQ(Selector(), (QStringList{"m", "x", "y", "x", "fromB"}));
@@ -57,8 +57,8 @@ TEST_F(OtherCopySaves, BothCopiesCatalogueChangesStay) {
     // Deleting takes that name out of the file as it is now: the second "x"
     // here, though the other copy took "m" away and moved it up.
     OtherCopyWrites(Catalogue(), {"x", "y", "x", "fromA", "fromB", "fromC"});
-    ProgramEditor()->Controls.MapSelector->setCurrentIndex(3);
-    ProgramEditor()->Controls.DeleteMap->click();
+    ProgramEditor()->Controls().MapSelector->setCurrentIndex(3);
+    ProgramEditor()->Controls().DeleteMap->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"x", "y", "fromA", "fromB", "fromC"}));
     EXPECT_EQ(Selector(), (QStringList{"m", "x", "y", "fromB"}));
     // Only the question was asked; nothing was told.
@@ -72,12 +72,12 @@ TEST_F(OtherCopySaves, AnUnwrittenCatalogueChangeGoesWithTheNext) {
     world.Start({"m"});
     chmod(ToUtf8(Catalogue()).c_str(), 0444);
     AnswerNextPrompt("first");
-    ProgramEditor()->Controls.AddMap->click();
+    ProgramEditor()->Controls().AddMap->click();
     ASSERT_EQ(boxes.size(), 1u);
     chmod(ToUtf8(Catalogue()).c_str(), 0644);
     OtherCopyWrites(Catalogue(), {"m", "fromA"});
     AnswerNextPrompt("second");
-    ProgramEditor()->Controls.AddMap->click();
+    ProgramEditor()->Controls().AddMap->click();
     EXPECT_EQ(Stored(Catalogue()), (TextList{"m", "fromA", "first", "second"}));
 }
 
@@ -90,9 +90,9 @@ protected:
     }
     // Moves b and saves its coordinates.
     void MoveAndSaveB() {
-        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+        ProgramEditor()->Controls().PictureList->setCurrentRow(1);
         ProgramEditor()->MoveSelectedTile(300, 1000);
-        ProgramEditor()->Controls.SaveCoordinates->click();
+        ProgramEditor()->Controls().SaveCoordinates->click();
     }
 };
 
@@ -114,14 +114,14 @@ TEST_P(ChangedMapAnswers, AreAskedBeforeWritingOver) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].find(Text1251("Карта изменена другой программой:\r") + world.MapPath("m") + "\r"), 0u);
     EXPECT_EQ(Stored(world.MapPath("m")), a.stored);
-    EXPECT_EQ(ProgramEditor()->MapLines, a.editorHas);
-    EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), a.editorHas);
+    EXPECT_EQ(size_t(ProgramEditor()->Controls().PictureList->count()), ProgramEditor()->Map().Lines().size());
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), ProgramEditor()->Map().Lines().size());
 
     boxes.clear();
     answer = 3;
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.SaveCoordinates->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().SaveCoordinates->click();
     EXPECT_EQ(boxes.size(), a.asksAgain ? 1u : 0u);
 }
 
@@ -152,11 +152,11 @@ TEST_F(ChangedMap, AddingThenOpeningAgainLeavesTheRowsInStep) {
     OtherCopyWrites(world.MapPath("m"), {"a|1000|0"});
     answer = 2;
     AnswerNextPrompt("b|5|5");
-    ProgramEditor()->Controls.AddPicture->click();
+    ProgramEditor()->Controls().AddPicture->click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(ProgramEditor()->MapLines, TextList{"a|1000|0"});
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 1);
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), 1u);
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), TextList{"a|1000|0"});
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 1);
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), 1u);
     EXPECT_EQ(ProgramView()->TileCount(), 1);
 }
 
@@ -167,19 +167,19 @@ TEST_F(ChangedMap, CancelInTheBoxWritesNothingAndKeepsTheMoves) {
     OtherCopyWrites(world.MapPath("m"), {"a|1000|0", "b|0|0"});
     QStringList buttons;
     ModalWatch watch([&](QWidget* box) {
-        for (const char* name : {"Button1", "Button2", "Button3"})
+        for (const char* name : {"FirstAnswer", "SecondAnswer", "ThirdAnswer"})
             if (const auto* button = box->findChild<QPushButton*>(QString::fromLatin1(name)); button && !button->isHidden())
                 buttons << button->text();
-        box->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        box->findChild<QPushButton*>(QStringLiteral("ThirdAnswer"))->click();
     });
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
     ProgramEditor()->MoveSelectedTile(7, 0);
     MoveAndSaveB();
     EXPECT_EQ(buttons, (QStringList{"Записать", "Открыть", "Отмена"}));
     EXPECT_EQ(Stored(world.MapPath("m")), (TextList{"a|1000|0", "b|0|0"}));
-    EXPECT_EQ(ProgramEditor()->MapLines, (TextList{"a|0|0", "b|300|1000"}));
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), (TextList{"a|0|0", "b|300|1000"}));
     EXPECT_TRUE(ProgramEditor()->MapChangesPending());
-    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(0)), QPoint(7, 0));
+    EXPECT_EQ(ProgramEditor()->Map().Position(0), QPoint(7, 0));
 }
 
 }  // namespace

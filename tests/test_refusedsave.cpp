@@ -54,17 +54,17 @@ struct Command {
 std::vector<Command> CommandsThatWriteTheMap() {
     return {
         {"save coordinates", [] {
-             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+             ProgramEditor()->Controls().PictureList->setCurrentRow(0);
              ProgramEditor()->MoveSelectedTile(7, 0);
-             ProgramEditor()->Controls.SaveCoordinates->click();
+             ProgramEditor()->Controls().SaveCoordinates->click();
          }},
         {"add a picture", [] {
              AnswerNextPrompt("lake|5|5");
-             ProgramEditor()->Controls.AddPicture->click();
+             ProgramEditor()->Controls().AddPicture->click();
          }},
         {"delete a picture", [] {
-             ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-             ProgramEditor()->Controls.DeletePicture->click();
+             ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+             ProgramEditor()->Controls().DeletePicture->click();
          }},
     };
 }
@@ -74,11 +74,11 @@ std::vector<Command> CommandsThatWriteTheCatalogue() {
     return {
         {"add a map", [] {
              AnswerNextPrompt("new");
-             ProgramEditor()->Controls.AddMap->click();
+             ProgramEditor()->Controls().AddMap->click();
          }},
         {"delete a map", [] {
-             ProgramEditor()->Controls.MapSelector->setCurrentIndex(0);
-             ProgramEditor()->Controls.DeleteMap->click();
+             ProgramEditor()->Controls().MapSelector->setCurrentIndex(0);
+             ProgramEditor()->Controls().DeleteMap->click();
          }},
     };
 }
@@ -159,9 +159,9 @@ const Damage kDamages[] = {
      "откройте карту снова",
      [](MapWorld&, const std::string&) {}, [](MapWorld& world) { world.Open("m"); },
      [] {
-         ProgramEditor()->Controls.PictureList->setCurrentRow(0);
+         ProgramEditor()->Controls().PictureList->setCurrentRow(0);
          ProgramEditor()->MoveSelectedTile(4, 0);
-         ProgramEditor()->Controls.SaveCoordinates->click();
+         ProgramEditor()->Controls().SaveCoordinates->click();
      },
      [] { return std::string("river|5|1\r\n"); }},
     {"map_read_short_at_a_zero_byte",
@@ -177,9 +177,9 @@ const Damage kDamages[] = {
      [](MapWorld&, const std::string& path) { WriteBytes(path, MapBytes(kLongMap, -1)); },
      [](MapWorld& world) { world.Open("m"); },
      [] {
-         ProgramEditor()->Controls.PictureList->setCurrentRow(1);
+         ProgramEditor()->Controls().PictureList->setCurrentRow(1);
          ProgramEditor()->MoveSelectedTile(10, 0);
-         ProgramEditor()->Controls.SaveCoordinates->click();
+         ProgramEditor()->Controls().SaveCoordinates->click();
      },
      [] { return Replaced(MapBytes(kLongMap, -1), "river|1|1", "river|11|1"); }},
     {"catalogue_held_at_start",
@@ -198,7 +198,7 @@ const Damage kDamages[] = {
      [](MapWorld&) { StartProgramWindows(); },
      [] {
          AnswerNextPrompt("new");
-         ProgramEditor()->Controls.AddMap->click();
+         ProgramEditor()->Controls().AddMap->click();
      },
      [] { return std::string("m\r\nnew\r\n"); }},
     {"catalogue_read_short_at_a_zero_byte",
@@ -217,7 +217,7 @@ const Damage kDamages[] = {
      [](MapWorld&) { StartProgramWindows(); },
      [] {
          AnswerNextPrompt("new");
-         ProgramEditor()->Controls.AddMap->click();
+         ProgramEditor()->Controls().AddMap->click();
      },
      [] { return std::string("m\r\nfirst\r\nsecond\r\nnew\r\n"); }},
 };
@@ -269,13 +269,13 @@ TEST_F(RefusedSaves, AMapReadShortOpensAsFarAsItWasRead) {
     world.Map("empty", {});
     world.Start({"empty", "m"});
     world.Open("m");
-    ASSERT_GT(ProgramEditor()->MapLines.size(), 2u);
-    EXPECT_LT(ProgramEditor()->MapLines.size(), size_t(kLongMap));
-    EXPECT_EQ(ProgramEditor()->MapLines[0], "river|0|0");
-    EXPECT_EQ(ProgramEditor()->MapLines[1].find("river|1|1"), 0u);
-    EXPECT_NE(ProgramEditor()->MapLines[1], "river|1|1");
-    EXPECT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
+    ASSERT_GT(ProgramEditor()->Map().Lines().size(), 2u);
+    EXPECT_LT(ProgramEditor()->Map().Lines().size(), size_t(kLongMap));
+    EXPECT_EQ(ProgramEditor()->Map().Lines()[0], "river|0|0");
+    EXPECT_EQ(ProgramEditor()->Map().Lines()[1].find("river|1|1"), 0u);
+    EXPECT_NE(ProgramEditor()->Map().Lines()[1], "river|1|1");
+    EXPECT_EQ(size_t(ProgramEditor()->Controls().PictureList->count()), ProgramEditor()->Map().Lines().size());
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), ProgramEditor()->Map().Lines().size());
 }
 
 // A file the user may not read is not said to be held by another program,
@@ -307,11 +307,11 @@ TEST_F(RefusedSaves, AFileTheUserMayNotReadIsReportedSo) {
     const std::vector<Refusal> refusals = {
         {"add a picture", [] {
              AnswerNextPrompt("lake|5|5");
-             ProgramEditor()->Controls.AddPicture->click();
+             ProgramEditor()->Controls().AddPicture->click();
          }, Text1251("Изменение не записано в карту:\r") + path + "\r"},
         {"add a map", [] {
              AnswerNextPrompt("new");
-             ProgramEditor()->Controls.AddMap->click();
+             ProgramEditor()->Controls().AddMap->click();
          }, Text1251("Изменение не записано в список карт:\r") + catalogue + "\r"},
     };
     for (const Refusal& r : refusals) {

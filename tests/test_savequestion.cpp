@@ -54,11 +54,11 @@ protected:
     void TearDown() override { chmod(ToUtf8(world.MapPath("m")).c_str(), 0644); }
 
     static void Nudge() {
-        ProgramEditor()->Controls.MoveWhat->SetItemIndex(0);
-        ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-        ProgramEditor()->Controls.StepButtons[9]->click();  // right 10
+        ProgramEditor()->Controls().MoveWhat->SetItemIndex(0);
+        ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+        ProgramEditor()->Controls().StepButtons[9]->click();  // right 10
     }
-    static bool Marked() { return ProgramEditor()->Controls.SaveCoordinates->font().underline(); }
+    static bool Marked() { return ProgramEditor()->Controls().SaveCoordinates->font().underline(); }
 
     MapWorld world;
 };
@@ -69,8 +69,8 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
     case Before::Nothing: break;
     case Before::Nudge: Nudge(); break;
     case Before::FieldOnly:
-        ProgramEditor()->Controls.MoveWhat->SetItemIndex(1);
-        ProgramEditor()->Controls.StepButtons[14]->click();  // down 100
+        ProgramEditor()->Controls().MoveWhat->SetItemIndex(1);
+        ProgramEditor()->Controls().StepButtons[14]->click();  // down 100
         break;
     case Before::NudgeUndone:
         Nudge();
@@ -91,7 +91,7 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
         const std::string text = label ? FromQString(label->text()) : std::string();
         if (!question.empty()) {
             later.push_back(text);
-            box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+            box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click();
             return;
         }
         question = text;
@@ -99,22 +99,22 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
         switch (c.Reply) {
         case Answer::None:
         case Answer::CloseBox: box->close(); break;
-        case Answer::Yes: box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); break;
-        case Answer::No: box->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); break;
-        case Answer::Cancel: box->findChild<QPushButton*>(QStringLiteral("Button3"))->click(); break;
+        case Answer::Yes: box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click(); break;
+        case Answer::No: box->findChild<QPushButton*>(QStringLiteral("SecondAnswer"))->click(); break;
+        case Answer::Cancel: box->findChild<QPushButton*>(QStringLiteral("ThirdAnswer"))->click(); break;
         case Answer::Enter: QTest::keyClick(box, Qt::Key_Return); break;
         case Answer::Esc: QTest::keyClick(box, Qt::Key_Escape); break;
         }
     });
-    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("other"));
-    ProgramEditor()->Controls.OpenMap->click();
+    ProgramEditor()->Controls().MapSelector->setEditText(QStringLiteral("other"));
+    ProgramEditor()->Controls().OpenMap->click();
 
     EXPECT_EQ(!question.empty(), c.Asked);
     if (c.Asked) {
         EXPECT_EQ(question, Text1251("Сохранить координаты карты «m»?"));
         EXPECT_EQ(caption, ToQString(Application::Title()));
     }
-    EXPECT_EQ(ProgramEditor()->CurrentMapName, c.WentOn ? "other" : "m");
+    EXPECT_EQ(ProgramEditor()->Map().Name(), c.WentOn ? "other" : "m");
     EXPECT_EQ(ReadBytes(world.MapPath("m")), c.File);
     if (c.Changes == Before::NudgeFileReadOnly) {
         ASSERT_EQ(later.size(), 1u);
@@ -124,12 +124,12 @@ TEST_P(LeavingAMap, AnswersAsExpected) {
     }
     if (!c.WentOn) {
         // Everything as it was: the move shown, still pending, still undoable.
-        EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(0)), QPoint(20, 20));
+        EXPECT_EQ(ProgramEditor()->Map().Position(0), QPoint(20, 20));
         EXPECT_TRUE(Marked());
-        EXPECT_TRUE(ProgramEditor()->History.CanUndo());
+        EXPECT_TRUE(ProgramEditor()->History().CanUndo());
     } else {
         EXPECT_FALSE(Marked());
-        EXPECT_FALSE(ProgramEditor()->History.CanUndo());
+        EXPECT_FALSE(ProgramEditor()->History().CanUndo());
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(LeavingAMap, ClosingTheMapViewAsksAndCancelKeepsIt) {
     std::string question;
     ModalWatch watch([&](QWidget* box) {
         if (const auto* label = box->findChild<QLabel*>(QStringLiteral("Text"))) question = FromQString(label->text());
-        box->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        box->findChild<QPushButton*>(QStringLiteral("ThirdAnswer"))->click();
     });
     EXPECT_FALSE(ProgramView()->close());
     EXPECT_EQ(question, Text1251("Сохранить координаты карты «m»?"));
@@ -164,7 +164,7 @@ TEST_F(LeavingAMap, TheOpenCommandItselfDoesNotAsk) {
     });
     world.Open("other");
     EXPECT_FALSE(asked);
-    EXPECT_EQ(ProgramEditor()->CurrentMapName, "other");
+    EXPECT_EQ(ProgramEditor()->Map().Name(), "other");
     EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
 }
 
@@ -176,10 +176,10 @@ TEST_F(LeavingAMap, RefusedCommandsThatEndWhereTheFileIsAskNothing) {
     ModalWatch watch([&](QWidget* box) {
         const auto* label = box->findChild<QLabel*>(QStringLiteral("Text"));
         boxes.push_back(label ? FromQString(label->text()) : std::string());
-        box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();  // «Да» to the delete, OK to the notices
+        box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click();  // «Да» to the delete, OK to the notices
     });
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.DeletePicture->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().DeletePicture->click();
     ASSERT_EQ(boxes.size(), 2u) << "the delete question and the refusal";
     EXPECT_TRUE(Marked()) << "the file still has the deleted line";
     ProgramEditor()->UndoChange();
@@ -187,10 +187,10 @@ TEST_F(LeavingAMap, RefusedCommandsThatEndWhereTheFileIsAskNothing) {
     EXPECT_FALSE(Marked());
     EXPECT_FALSE(ProgramEditor()->MapChangesPending());
 
-    ProgramEditor()->Controls.MapSelector->setEditText(QStringLiteral("other"));
-    ProgramEditor()->Controls.OpenMap->click();
+    ProgramEditor()->Controls().MapSelector->setEditText(QStringLiteral("other"));
+    ProgramEditor()->Controls().OpenMap->click();
     EXPECT_EQ(boxes.size(), 3u) << "asked to save what the file holds";
-    EXPECT_EQ(ProgramEditor()->CurrentMapName, "other");
+    EXPECT_EQ(ProgramEditor()->Map().Name(), "other");
     EXPECT_EQ(ReadBytes(world.MapPath("m")), kOriginal);
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -43,10 +44,10 @@ TEST_F(StartUp, TheCatalogueFillsTheSelectorInOrderAndTheFirstMapOpens) {
     }
     Start();
     EXPECT_EQ(SelectorItems(), (QStringList{"Мир", "Европа", "Азия"}));
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), "Мир");
-    EXPECT_EQ(ProgramEditor()->CatalogueLines, (TextList{Text1251("Мир"), Text1251("Европа"), Text1251("Азия")}));
-    EXPECT_EQ(ProgramEditor()->CurrentMapPath, folder.File(Text1251("Мир.txt")));
-    EXPECT_EQ(ProgramEditor()->MapLines, (TextList{"a|1|2", "b|3|4"}));
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentText(), "Мир");
+    EXPECT_EQ(ProgramEditor()->MapCatalogue().Names(), (TextList{Text1251("Мир"), Text1251("Европа"), Text1251("Азия")}));
+    EXPECT_EQ(ProgramEditor()->Map().Path(), folder.File(Text1251("Мир.txt")));
+    EXPECT_EQ(ProgramEditor()->Map().Lines(), (TextList{"a|1|2", "b|3|4"}));
     EXPECT_TRUE(ProgramEditor()->isVisible());
     EXPECT_EQ(ProgramEditor()->windowTitle(), "Редактор карт");
     EXPECT_EQ(ProgramView()->windowTitle(), "Test title");
@@ -57,7 +58,7 @@ TEST_F(StartUp, EditorControlsStandAtTheirPlaces) {
     WriteBytes(catalogue, "x\r\n");
     Start();
     EXPECT_EQ(ProgramEditor()->size(), QSize(307, 343));
-    const EditorControls& c = ProgramEditor()->Controls;
+    const EditorControls& c = ProgramEditor()->Controls();
     const std::vector<std::pair<QWidget*, QRect>> places = {
         {c.MapSelector, {48, 8, 249, 21}},    {c.AddMap, {8, 32, 75, 25}},
         {c.OpenMap, {192, 32, 107, 25}},      {c.PictureList, {8, 64, 121, 121}},
@@ -94,8 +95,8 @@ TEST_F(StartUp, AnEmptyCatalogueWithThePromptCancelledWritesNothing) {
     });
     Start();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(ProgramEditor()->Controls.MapSelector->currentText(), "");
-    EXPECT_EQ(ProgramEditor()->Controls.PictureList->count(), 0);
+    EXPECT_EQ(ProgramEditor()->Controls().MapSelector->currentText(), "");
+    EXPECT_EQ(ProgramEditor()->Controls().PictureList->count(), 0);
     EXPECT_FALSE(Exists(catalogue));
     EXPECT_TRUE(ProgramEditor()->isVisible());
 }
@@ -129,9 +130,19 @@ TEST_F(StartUp, ACatalogueHeldByAnotherCopyIsReportedAndNeverReplaced) {
     holder.kill();
     holder.waitForFinished();
     EXPECT_TRUE(message.contains("Список карт.txt")) << message.toStdString();
-    EXPECT_TRUE(ProgramEditor()->CatalogueUnreadable);
-    SetMessageBoxSink([](const std::string&, const std::string&, uint8_t) { return uint8_t(1); });
-    EXPECT_FALSE(ProgramEditor()->ChangeCatalogueOrSay({true, "new", 0}));
+    EXPECT_TRUE(ProgramEditor()->MapCatalogue().Unreadable());
+    std::string told;
+    SetMessageBoxSink([&](const std::string&, const std::string& text, uint8_t) {
+        told += text;
+        return uint8_t(1);
+    });
+    OnNextModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>()->setText(QStringLiteral("new"));
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "OK") button->click();
+    });
+    ProgramEditor()->AddMapToCatalogue();
     SetMessageBoxSink({});
+    EXPECT_NE(told.find(Text1251("Список карт.txt")), std::string::npos) << told;
     EXPECT_EQ(ReadBytes(catalogue), Text1251("Мир\r\n"));
 }

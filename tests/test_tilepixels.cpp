@@ -119,18 +119,18 @@ TEST_F(TilePixelsTest, AMessageBoxDuringTheOpeningHoldsDecodedPixelsWithinTheBou
     int64_t heldWhileTheBoxIsUp = -1;
     OnNextModal([&](QWidget* modal) {
         // As far as the read-ahead may run while nobody takes its pictures.
-        for (int i = 0; i < 50 && ProgramEditor()->OpeningPictures->HeldBytes() != heldWhileTheBoxIsUp; ++i) {
-            heldWhileTheBoxIsUp = ProgramEditor()->OpeningPictures->HeldBytes();
+        for (int i = 0; i < 50 && ProgramEditor()->OpeningPictures()->HeldBytes() != heldWhileTheBoxIsUp; ++i) {
+            heldWhileTheBoxIsUp = ProgramEditor()->OpeningPictures()->HeldBytes();
             QTest::qWait(100);
         }
-        heldWhileTheBoxIsUp = ProgramEditor()->OpeningPictures->HeldBytes();
-        modal->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        heldWhileTheBoxIsUp = ProgramEditor()->OpeningPictures()->HeldBytes();
+        modal->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click();
     });
     world.Open("m");
     // The bound, and at most the line the opening waits for beyond it.
     EXPECT_GE(heldWhileTheBoxIsUp, 3 * picture);
     EXPECT_LE(heldWhileTheBoxIsUp, 4 * picture);
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), 13u);
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 13u);
     for (size_t i = 1; i < 13; ++i) EXPECT_EQ(QSize(world.Tile(i)->Width(), world.Tile(i)->Height()), QSize(kSide, kSide));
     // Far from the view, given back down to the bound.
     EXPECT_LE(ProgramView()->PixelCacheBytes(), 3 * IndexedBytes(kSide, kSide));
@@ -173,8 +173,8 @@ TEST_F(TilePixelsTest, SmallBoundGivesFarPixelsBackButKeepsDrawnOnes) {
 
     // Drawn on through Picture(): those pixels are the only copy now.
     drawn->Picture().setPixel(1, 1, qRgb(255, 0, 255));
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
-    ProgramEditor()->Controls.Outline->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
+    ProgramEditor()->Controls().Outline->click();
 
     for (const PictureTile* tile : {outlined, other, near}) {
         ScrollToTile(tile);
@@ -228,8 +228,8 @@ TEST_F(TilePixelsTest, LinesNamingOneFileShareItsPixelsAndAnOutlineFramesOnlyIts
         const int64_t bytes = first->Picture().sizeInBytes();
         EXPECT_EQ(ProgramView()->PixelCacheBytes(), bytes);
 
-        ProgramEditor()->Controls.PictureList->setCurrentRow(1);
-        ProgramEditor()->Controls.Outline->click();
+        ProgramEditor()->Controls().PictureList->setCurrentRow(1);
+        ProgramEditor()->Controls().Outline->click();
         EXPECT_EQ(At(second->Picture(), 0, 0), qRgb(255, 0, 0));
         EXPECT_EQ(At(second->Picture(), 1, 1), inside);
         for (const PictureTile* other : {first, third}) {
@@ -307,8 +307,8 @@ TEST_F(TilePixelsTest, FilesChangedOrGoneAfterOpeningShowWhatTheyHoldWithoutAMes
 
     // Loading again reads the file anew: back, it shows; still gone, it is reported.
     world.Picture("far2.bmp", 40, 10, Qt::cyan);
-    ProgramEditor()->Controls.PictureList->setCurrentRow(2);
-    ProgramEditor()->Controls.ReloadPicture->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(2);
+    ProgramEditor()->Controls().ReloadPicture->click();
     EXPECT_EQ(At(gone->Picture(), 5, 5), qRgb(0, 255, 255));
     EXPECT_TRUE(boxes.texts.empty());
 }
@@ -318,8 +318,8 @@ TEST_F(TilePixelsTest, LoadingAgainReadsTheFileEvenWithItsPixelsInMemory) {
     PictureTile* tile = world.Tile(0);
     ASSERT_TRUE(tile->PixelsInMemory());
     world.Picture("near.bmp", 30, 20, Qt::white);
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    ProgramEditor()->Controls.ReloadPicture->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    ProgramEditor()->Controls().ReloadPicture->click();
     EXPECT_EQ(At(tile->Picture(), 5, 5), qRgb(255, 255, 255));
 }
 
@@ -331,13 +331,13 @@ TEST_F(TilePixelsTest, TilesDestroyedWhileTheirPixelsAreReadTakeNothing) {
     // Reopening and deleting while readings are under way.
     world.Open("m");
     ScrollToTile(world.Tile(10));
-    ProgramEditor()->Controls.PictureList->setCurrentRow(10);
+    ProgramEditor()->Controls().PictureList->setCurrentRow(10);
     {
         MessageBoxes boxes;
-        ProgramEditor()->Controls.DeletePicture->click();  // asks first; the first button agrees
+        ProgramEditor()->Controls().DeletePicture->click();  // asks first; the first button agrees
     }
     QTest::qWait(50);
-    EXPECT_EQ(ProgramEditor()->Tiles.size(), 199u);
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), 199u);
     ScrollToTile(world.Tile(10));
     EXPECT_TRUE(WaitForPixels(world.Tile(10)));
 }

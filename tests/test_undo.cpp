@@ -114,18 +114,18 @@ protected:
         QWidget* view = ProgramView()->viewport();
         switch (action.What) {
         case Do::Nudge:
-            ProgramEditor()->Controls.MoveWhat->SetItemIndex(0);
-            ProgramEditor()->Controls.PictureList->setCurrentRow(action.Row);
-            ProgramEditor()->Controls.StepButtons[size_t(action.Button)]->click();
+            ProgramEditor()->Controls().MoveWhat->SetItemIndex(0);
+            ProgramEditor()->Controls().PictureList->setCurrentRow(action.Row);
+            ProgramEditor()->Controls().StepButtons[size_t(action.Button)]->click();
             break;
         case Do::Field:
-            ProgramEditor()->Controls.MoveWhat->SetItemIndex(1);
-            ProgramEditor()->Controls.StepButtons[size_t(action.Button)]->click();
+            ProgramEditor()->Controls().MoveWhat->SetItemIndex(1);
+            ProgramEditor()->Controls().StepButtons[size_t(action.Button)]->click();
             break;
         case Do::Drag:
         case Do::FieldDrag: {
             const bool field = action.What == Do::FieldDrag;
-            ProgramEditor()->Controls.MoveWhat->SetItemIndex(field ? 1 : 0);
+            ProgramEditor()->Controls().MoveWhat->SetItemIndex(field ? 1 : 0);
             const PictureTile* tile = world.Tile(size_t(action.Row));
             const QPoint from = field ? QPoint(450, 350) : QPoint(tile->Left() + 5, tile->Top() + 5);
             QTest::mousePress(view, Qt::LeftButton, {}, from);
@@ -139,16 +139,16 @@ protected:
                 for (auto* button : dialog->findChildren<QPushButton*>())
                     if (button->text() == QStringLiteral("OK")) button->click();
             });
-            ProgramEditor()->Controls.AddPicture->click();
+            ProgramEditor()->Controls().AddPicture->click();
             break;
         case Do::Delete:
-            ProgramEditor()->Controls.PictureList->setCurrentRow(action.Row);
-            OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-            ProgramEditor()->Controls.DeletePicture->click();
+            ProgramEditor()->Controls().PictureList->setCurrentRow(action.Row);
+            OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click(); });
+            ProgramEditor()->Controls().DeletePicture->click();
             break;
         case Do::SaveRow:
-            ProgramEditor()->Controls.PictureList->setCurrentRow(action.Row);
-            ProgramEditor()->Controls.SaveCoordinates->click();
+            ProgramEditor()->Controls().PictureList->setCurrentRow(action.Row);
+            ProgramEditor()->Controls().SaveCoordinates->click();
             break;
         case Do::Undo: ProgramEditor()->UndoChange(); break;
         case Do::Redo: ProgramEditor()->RedoChange(); break;
@@ -168,16 +168,16 @@ TEST_P(UndoSequences, LeaveTheFileAndTheSavedCoordinatesAsExpected) {
     const Sequence& sequence = GetParam();
     for (const Action& action : sequence.Actions) Run(action);
     EXPECT_EQ(File(), sequence.FileAfter);
-    EXPECT_EQ(ProgramEditor()->FieldOffset, sequence.Field);
+    EXPECT_EQ(ProgramEditor()->Map().Field(), sequence.Field);
     // Lines, items and tiles stay one picture each.
-    ASSERT_EQ(size_t(ProgramEditor()->Controls.PictureList->count()), ProgramEditor()->MapLines.size());
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), ProgramEditor()->MapLines.size());
-    for (size_t i = 0; i < ProgramEditor()->MapLines.size(); ++i) {
+    ASSERT_EQ(size_t(ProgramEditor()->Controls().PictureList->count()), ProgramEditor()->Map().Lines().size());
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), ProgramEditor()->Map().Lines().size());
+    for (size_t i = 0; i < ProgramEditor()->Map().Lines().size(); ++i) {
         // An opened line lists its name, an added one its whole text.
-        EXPECT_EQ(ExtractField(FromQString(ProgramEditor()->Controls.PictureList->item(int(i))->text()), 1, '|'),
-                  ExtractField(ProgramEditor()->MapLines[i], 1, '|'))
+        EXPECT_EQ(ExtractField(FromQString(ProgramEditor()->Controls().PictureList->item(int(i))->text()), 1, '|'),
+                  ExtractField(ProgramEditor()->Map().Lines()[i], 1, '|'))
             << i;
-        EXPECT_EQ(world.Tile(i)->Hint(), ExtractField(ProgramEditor()->MapLines[i], 1, '|')) << i;
+        EXPECT_EQ(world.Tile(i)->Hint(), ExtractField(ProgramEditor()->Map().Lines()[i], 1, '|')) << i;
         EXPECT_EQ(world.Tile(i)->Width(), 10) << "picture " << i << " not loaded";
     }
     ASSERT_EQ(ProgramEditor()->SavePendingChanges(), MapEditor::MapSave::Saved);
@@ -203,17 +203,17 @@ protected:
 // opening stacks them, and its show-hint switch is as it was.
 TEST_F(UndoPlaces, ADeletedPictureComesBackUnderTheLaterOnes) {
     world.Tile(0)->SetShowHint(true);
-    ProgramEditor()->Controls.PictureList->setCurrentRow(0);
-    OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-    ProgramEditor()->Controls.DeletePicture->click();
-    ASSERT_EQ(ProgramEditor()->MapLines, (TextList{"b|20|20", "a|100|100"}));
+    ProgramEditor()->Controls().PictureList->setCurrentRow(0);
+    OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click(); });
+    ProgramEditor()->Controls().DeletePicture->click();
+    ASSERT_EQ(ProgramEditor()->Map().Lines(), (TextList{"b|20|20", "a|100|100"}));
     ProgramEditor()->UndoChange();
-    ASSERT_EQ(ProgramEditor()->MapLines, (TextList{"a|10|10", "b|20|20", "a|100|100"}));
+    ASSERT_EQ(ProgramEditor()->Map().Lines(), (TextList{"a|10|10", "b|20|20", "a|100|100"}));
     // Where a and b overlap, b stays on top.
     EXPECT_EQ(ProgramView()->TileAt({25, 25}), world.Tile(1));
     EXPECT_EQ(ProgramView()->TileAt({15, 15}), world.Tile(0));
     EXPECT_TRUE(world.Tile(0)->ShowHint());
-    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 0);
+    EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), 0);
 }
 
 // An opening starts the history afresh, and a step's picture is found by
@@ -222,27 +222,27 @@ TEST_F(UndoPlaces, AnOpeningClearsTheHistoryAndScrollingDoesNotMatter) {
     ProgramView()->setGeometry(0, 0, 60, 60);
     ProgramView()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ProgramView()));
-    ProgramEditor()->Controls.PictureList->setCurrentRow(2);
-    ProgramEditor()->Controls.StepButtons[kRight10]->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(2);
+    ProgramEditor()->Controls().StepButtons[kRight10]->click();
     ProgramView()->ScrollTo(50, 40);
     ASSERT_EQ(ProgramView()->HorzScrollPosition(), 50);
     ProgramEditor()->UndoChange();
-    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(2)), QPoint(100, 100));
+    EXPECT_EQ(ProgramEditor()->Map().Position(2), QPoint(100, 100));
     ProgramEditor()->RedoChange();
-    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(2)), QPoint(110, 100));
+    EXPECT_EQ(ProgramEditor()->Map().Position(2), QPoint(110, 100));
     world.Open("m");
-    EXPECT_FALSE(ProgramEditor()->History.CanUndo());
-    EXPECT_FALSE(ProgramEditor()->History.CanRedo());
+    EXPECT_FALSE(ProgramEditor()->History().CanUndo());
+    EXPECT_FALSE(ProgramEditor()->History().CanRedo());
     ProgramEditor()->UndoChange();
-    EXPECT_EQ(ProgramEditor()->SavedPosition(world.Tile(2)), QPoint(100, 100));
+    EXPECT_EQ(ProgramEditor()->Map().Position(2), QPoint(100, 100));
 }
 
 // Undoing a delete writes the file as deleting did; a refused write is told
 // and the line stays in the editor for the next save.
 TEST_F(UndoPlaces, AnUndoThatCannotBeWrittenIsTold) {
-    ProgramEditor()->Controls.PictureList->setCurrentRow(1);
-    OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-    ProgramEditor()->Controls.DeletePicture->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(1);
+    OnNextModal([](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))->click(); });
+    ProgramEditor()->Controls().DeletePicture->click();
     const std::string path = world.MapPath("m");
     ASSERT_EQ(chmod(ToUtf8(path).c_str(), 0444), 0);
     {

@@ -64,7 +64,7 @@ TEST_F(WindowsMaps, EveryPictureOfAWindowsMapIsInPlace) {
     world.Map("windows", lines);
     world.Start({"windows"});
     EXPECT_EQ(boxes, std::vector<std::string>{}) << "a picture was reported missing";
-    ASSERT_EQ(ProgramEditor()->Tiles.size(), cases.size());
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].line);
         const PictureTile* tile = world.Tile(i);
@@ -73,7 +73,7 @@ TEST_F(WindowsMaps, EveryPictureOfAWindowsMapIsInPlace) {
         EXPECT_EQ(Colour(tile->Picture()), QColor(cases[i].colour).rgb() & RGB_MASK);
         EXPECT_EQ(tile->Left(), int(20 * i));
         // The list and the hint keep the name as the map writes it.
-        EXPECT_EQ(FromQString(ProgramEditor()->Controls.PictureList->item(int(i))->text()), ExtractField(lines[i], 1, '|'));
+        EXPECT_EQ(FromQString(ProgramEditor()->Controls().PictureList->item(int(i))->text()), ExtractField(lines[i], 1, '|'));
     }
 }
 

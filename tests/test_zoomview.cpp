@@ -37,7 +37,7 @@ protected:
         qunsetenv("XDG_CACHE_HOME");
     }
 
-    static void Mode(int index) { ProgramEditor()->Controls.MoveWhat->SetItemIndex(index); }
+    static void Mode(int index) { ProgramEditor()->Controls().MoveWhat->SetItemIndex(index); }
     static int BarX() { return ProgramView()->horizontalScrollBar()->value(); }
     static int BarY() { return ProgramView()->verticalScrollBar()->value(); }
     // The view pixel where a map point is drawn now.
@@ -46,7 +46,7 @@ protected:
         return {int(MapZoom::ToView(map.x(), z)) - BarX(), int(MapZoom::ToView(map.y(), z)) - BarY()};
     }
     static QRect PlaceOf(size_t i) {
-        const PictureTile* tile = ProgramEditor()->Tiles.at(i);
+        const PictureTile* tile = ProgramEditor()->Tiles().at(i);
         const QPoint corner(int(tile->FieldX()), int(tile->FieldY()));
         return {ViewOf(corner), ViewOf(corner + QPoint(tile->Width(), tile->Height())) - QPoint(1, 1)};
     }
@@ -90,7 +90,7 @@ TEST_F(ZoomViewTest, DragsAtAZoomStoreWhatTheSameMoveStoresAt100Percent) {
         ProgramView()->ScrollTo(60, 20);
         // A point of the river clear of the lake.
         PressAndDrag(ViewOf({122, 57}), c.Pointer.x(), c.Pointer.y());
-        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), 0);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), 0);
         const QString stored = QStringLiteral("river\nx = %1, y = %2").arg(c.Stored.x()).arg(c.Stored.y());
         EXPECT_EQ(DragHintText(), stored);
         Release();
@@ -114,7 +114,7 @@ TEST_F(ZoomViewTest, FieldDragsAtAZoomMoveInMapPixelsAndStoreNothingNew) {
     ProgramView()->SetZoom(0.25, {0, 0});
     PressAndDrag({300, 300}, 10, -5);
     Release();
-    EXPECT_EQ(ProgramEditor()->FieldOffset, QPoint(40, -20));
+    EXPECT_EQ(ProgramEditor()->Map().Field(), QPoint(40, -20));
     EXPECT_EQ(Save(0), "river|120|40");
     EXPECT_EQ(Save(2), "forest|3000|2000");
 }
@@ -135,18 +135,18 @@ TEST_F(ZoomViewTest, APressPicksTheTopmostPictureUnderThePointer) {
     Mode(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Zoom << ": " << c.At.x() << ", " << c.At.y());
-        ProgramEditor()->Controls.PictureList->clearSelection();
+        ProgramEditor()->Controls().PictureList->clearSelection();
         ProgramView()->SetZoom(c.Zoom, {0, 0});
         // The point well inside the view.
         ProgramView()->ScrollTo(c.At.x() - int(100 / c.Zoom), c.At.y() - int(100 / c.Zoom));
         QTest::mouseClick(View(), Qt::LeftButton, {}, ViewOf(c.At));
-        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls.PictureList), c.Selected);
+        EXPECT_EQ(SelectedIndex(ProgramEditor()->Controls().PictureList), c.Selected);
     }
     EXPECT_EQ(Save(1), "lake|130|45");
 }
 
 TEST_F(ZoomViewTest, ZoomOutDragBackTo100PercentStepAndSave) {
-    QListWidget* list = ProgramEditor()->Controls.PictureList;
+    QListWidget* list = ProgramEditor()->Controls().PictureList;
     KeyToEditor(list, Qt::Key_Minus, Qt::ControlModifier);
     KeyToEditor(list, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(ProgramView()->Zoom(), 0.25);
@@ -159,14 +159,14 @@ TEST_F(ZoomViewTest, ZoomOutDragBackTo100PercentStepAndSave) {
     Release();
     KeyToEditor(list, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(ProgramView()->Zoom(), 1.0);
-    ProgramEditor()->Controls.StepButtons[8]->click();  // right 1
-    ProgramEditor()->Controls.SaveCoordinates->click();
+    ProgramEditor()->Controls().StepButtons[8]->click();  // right 1
+    ProgramEditor()->Controls().SaveCoordinates->click();
     EXPECT_EQ(ReadBytes(world.MapPath("m")), "river|161|60\r\nlake|130|45\r\nforest|3000|2000\r\n");
 }
 
 TEST_F(ZoomViewTest, KeysWorkInBothWindowsButNotInATextField) {
-    QListWidget* list = ProgramEditor()->Controls.PictureList;
-    QLineEdit* field = ProgramEditor()->Controls.MapSelector->lineEdit();
+    QListWidget* list = ProgramEditor()->Controls().PictureList;
+    QLineEdit* field = ProgramEditor()->Controls().MapSelector->lineEdit();
     ASSERT_TRUE(field);
     struct Case {
         QWidget* Where;
@@ -203,7 +203,7 @@ TEST_F(ZoomViewTest, KeysWorkInBothWindowsButNotInATextField) {
 }
 
 TEST_F(ZoomViewTest, WholeMapFitsEveryPictureAndStepsGoOnFromThere) {
-    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_9, Qt::ControlModifier);
+    KeyToEditor(ProgramEditor()->Controls().PictureList, Qt::Key_9, Qt::ControlModifier);
     const double whole = ProgramView()->Zoom();
     EXPECT_LT(whole, 0.25);
     EXPECT_GT(whole, 0.125);  // not a power of 2: as large as fits
@@ -213,11 +213,11 @@ TEST_F(ZoomViewTest, WholeMapFitsEveryPictureAndStepsGoOnFromThere) {
     // forest's, no longer fit.
     const double larger = whole * 1.02;
     EXPECT_TRUE(2920 * larger > visible.width() || 2000 * larger > visible.height());
-    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_Minus, Qt::ControlModifier);
+    KeyToEditor(ProgramEditor()->Controls().PictureList, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(ProgramView()->Zoom(), 0.125);
-    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_Minus, Qt::ControlModifier);
+    KeyToEditor(ProgramEditor()->Controls().PictureList, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(ProgramView()->Zoom(), 0.125);  // fits already: no further
-    KeyToEditor(ProgramEditor()->Controls.PictureList, Qt::Key_Equal, Qt::ControlModifier);
+    KeyToEditor(ProgramEditor()->Controls().PictureList, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(ProgramView()->Zoom(), 0.25);
 }
 
@@ -253,9 +253,9 @@ TEST_F(ZoomViewTest, CtrlWheelZoomsAboutThePointer) {
 }
 
 TEST_F(ZoomViewTest, HintsAndOutlinesShowAtAZoom) {
-    ProgramEditor()->Controls.NameHints->click();
-    ProgramEditor()->Controls.PictureList->setCurrentRow(2);
-    ProgramEditor()->Controls.Outline->click();  // outline the forest
+    ProgramEditor()->Controls().NameHints->click();
+    ProgramEditor()->Controls().PictureList->setCurrentRow(2);
+    ProgramEditor()->Controls().Outline->click();  // outline the forest
     ProgramView()->SetZoom(0.25, {0, 0});
     ProgramView()->ScrollTo(3000, 2000);  // as far as it goes: the forest is the far corner
     const QRect forest = PlaceOf(2);

@@ -28,7 +28,7 @@ protected:
     // The map names the editor's selector offers.
     static QStringList SelectorItems() {
         QStringList items;
-        for (int i = 0; i < ProgramEditor()->Controls.MapSelector->count(); ++i) items << ProgramEditor()->Controls.MapSelector->itemText(i);
+        for (int i = 0; i < ProgramEditor()->Controls().MapSelector->count(); ++i) items << ProgramEditor()->Controls().MapSelector->itemText(i);
         return items;
     }
 

@@ -1,6 +1,6 @@
 #include "windows/editor/editorshortcuts.h"
 
-#include "windows/editor/mapeditor.h"
+#include "windows/editor/editorcontrols.h"
 #include "platform/guarded.h"
 
 #include <QApplication>
@@ -25,33 +25,34 @@ void OnKeys(QWidget* window, const QKeySequence& keys, Qt::ShortcutContext conte
 
 }  // namespace
 
-void InstallEditorShortcuts(MapEditor& editor, QWidget* window) {
+void InstallEditorShortcuts(QObject* owner, const EditorControls& controls, const EditorKeyCommands& commands,
+                            QWidget* window) {
     if (!window) return;
-    QPointer<MapEditor> alive(&editor);
-    const auto undo = [alive] {
+    QPointer<QObject> alive(owner);
+    const auto undo = [alive, run = commands.Undo] {
         if (QLineEdit* field = TextFieldWithKeyboard()) return field->undo();
-        if (alive) alive->UndoChange();
+        if (alive) run();
     };
-    const auto redo = [alive] {
+    const auto redo = [alive, run = commands.Redo] {
         if (QLineEdit* field = TextFieldWithKeyboard()) return field->redo();
-        if (alive) alive->RedoChange();
+        if (alive) run();
     };
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::WindowShortcut, undo);
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::WindowShortcut, redo);
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_Y), Qt::WindowShortcut, redo);
     // The buttons' own commands, exactly as a click runs them.
-    const auto click = [alive](QPushButton* EditorControls::*button) {
-        return [alive, button] {
-            if (alive) (alive->Controls.*button)->click();
+    const auto click = [alive, &controls](QPushButton* EditorControls::*button) {
+        return [alive, &controls, button] {
+            if (alive) (controls.*button)->click();
         };
     };
     // Ctrl+S saves the whole map, every moved picture (the button saves the
     // selected one).
-    OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, [alive] {
-        if (alive) alive->SavePendingChanges();
+    OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, [alive, run = commands.SaveAll] {
+        if (alive) run();
     });
     OnKeys(window, QKeySequence(Qt::Key_F5), Qt::WindowShortcut, click(&EditorControls::ReloadPicture));
     // Delete belongs to the picture list only: elsewhere it stays a text key.
-    if (editor.Controls.PictureList->window() == window)
-        OnKeys(editor.Controls.PictureList, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, click(&EditorControls::DeletePicture));
+    if (controls.PictureList->window() == window)
+        OnKeys(controls.PictureList, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, click(&EditorControls::DeletePicture));
 }

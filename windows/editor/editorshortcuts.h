@@ -1,11 +1,24 @@
 #pragma once
 // The keys of the map editor's commands, in a window of the editor's: Ctrl+Z
-// undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves the selected picture's
-// coordinates, F5 loads its picture again, and Delete in the picture list
-// deletes it (asking first). A text field with the keyboard keeps the keys
-// that mean something to text.
+// undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves every moved picture's
+// coordinates, F5 loads the selected picture again, and Delete in the
+// picture list deletes it (asking first). A text field with the keyboard
+// keeps the keys that mean something to text.
 
+#include <functional>
+
+class QObject;
 class QWidget;
-class MapEditor;
+struct EditorControls;
 
-void InstallEditorShortcuts(MapEditor& editor, QWidget* window);
+// What the keys run that no button of the editor runs.
+struct EditorKeyCommands {
+    std::function<void()> Undo;
+    std::function<void()> Redo;
+    std::function<void()> SaveAll;
+};
+
+// owner: the editor whose controls and commands these are; once it is gone
+// the keys do nothing.
+void InstallEditorShortcuts(QObject* owner, const EditorControls& controls, const EditorKeyCommands& commands,
+                            QWidget* window);

@@ -1,17 +1,16 @@
 #include "windows/editor/editortooltips.h"
 
-#include "windows/editor/mapeditor.h"
+#include "windows/editor/editorcontrols.h"
 #include "windows/editor/stepbuttons.h"
 #include "platform/radiogroup.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 
-void SetStepToolTips(EditorControls& controls) {
+void SetStepToolTips(const EditorControls& controls) {
     const bool field = controls.MoveWhat->ItemIndex() == 1;
     for (size_t i = 0; i < kStepButtons.size(); ++i)
         controls.StepButtons[i]->setToolTip(StepButtonToolTip(kStepButtons[i], field));
@@ -19,8 +18,8 @@ void SetStepToolTips(EditorControls& controls) {
 
 }  // namespace
 
-void SetEditorToolTips(MapEditor& editor) {
-    EditorControls& c = editor.Controls;
+void SetEditorToolTips(const EditorControls& controls, QObject* context) {
+    const EditorControls& c = controls;
     c.AddMap->setToolTip(QStringLiteral("Добавить название карты в список карт"));
     c.DeleteMap->setToolTip(QStringLiteral("Убрать выбранную карту из списка карт (файл карты остаётся)"));
     c.OpenMap->setToolTip(QStringLiteral("Открыть карту, название которой стоит в поле «Карта»"));
@@ -38,9 +37,6 @@ void SetEditorToolTips(MapEditor& editor) {
     c.NameHints->setToolTip(QStringLiteral("Показывать имя картинки на карте, когда над ней стоит мышь"));
     SetStepToolTips(c);
     // The step buttons follow the mode.
-    QPointer<MapEditor> alive(&editor);
     for (QRadioButton* item : c.MoveWhat->findChildren<QRadioButton*>())
-        QObject::connect(item, &QRadioButton::toggled, &editor, [alive] {
-            if (alive) SetStepToolTips(alive->Controls);
-        });
+        QObject::connect(item, &QRadioButton::toggled, context, [&controls] { SetStepToolTips(controls); });
 }

@@ -3,6 +3,8 @@
 // with its key where it has one. The step buttons say what they move in the
 // mode chosen.
 
-class MapEditor;
+struct EditorControls;
+class QObject;
 
-void SetEditorToolTips(MapEditor& editor);
+// context: the object whose life the mode's connection follows.
+void SetEditorToolTips(const EditorControls& controls, QObject* context);

@@ -1,4 +1,4 @@
-#include "lib/newform.h"
+#include "lib/builtinpictures.h"
 
 namespace {
 // 32 bits per pixel, as the icons are stored.
@@ -16,11 +16,11 @@ static void RegisterPictures() {
     done = true;
 }
 
-TNewForm::TNewForm() {
+BuiltInPictures::BuiltInPictures() {
     RegisterPictures();
-    image1_ = LoadPicture("portrait.png");
-    image2_ = LoadPicture("information.png");
-    image3_ = LoadPicture("error.png");
-    image4_ = LoadPicture("warning.png");
-    image5_ = LoadPicture("question.png");
+    portrait_ = LoadPicture("portrait.png");
+    information_ = LoadPicture("information.png");
+    error_ = LoadPicture("error.png");
+    warning_ = LoadPicture("warning.png");
+    question_ = LoadPicture("question.png");
 }

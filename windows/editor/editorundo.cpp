@@ -1,0 +1,37 @@
+#include "windows/editor/editorundo.h"
+
+#include "windows/editor/editorcontrols.h"
+#include "windows/editor/shownmap.h"
+#include "windows/mapview/picturetile.h"
+
+#include <QListWidget>
+
+EditorUndo::EditorUndo(ShownMap& map, const EditorControls& controls) : map_(map), controls_(controls) {}
+
+void EditorUndo::ShiftPicture(int row, QPoint by) {
+    map_.Move(row, by);
+    Select(row);
+}
+
+void EditorUndo::ShiftField(QPoint by) { map_.MoveField(by); }
+
+void EditorUndo::PutRowBack(const RowStep& step) {
+    map_.InsertRow(step.Row, step.Line, step.Item, step.Position);
+    if (PictureTile* tile = map_.TileOf(step.Row)) tile->SetShowHint(step.ShowHint);
+    map_.SetSetAsideAt(step.TailAt);
+    Select(step.Row);
+    map_.SaveOrSay();
+}
+
+void EditorUndo::TakeRowOut(const RowStep& step) {
+    map_.RemoveRow(step.Row);
+    if (step.Added) map_.SetSetAsideAt(step.TailAt);
+    map_.SaveOrSay();
+}
+
+void EditorUndo::Select(int row) {
+    QListWidget* list = controls_.PictureList;
+    if (row < 0 || row >= list->count()) return;
+    list->setCurrentRow(row);
+    list->scrollToItem(list->item(row));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The editor's undo and redo: the history of the open map's changes, applied
+// to the shown map. Row changes write the file as their commands do,
+// failures told; a picture whose change is taken back or made again becomes
+// the selected one, so that the user sees what changed.
+
+#include "map/mapundo.h"
+
+class ShownMap;
+struct EditorControls;
+
+class EditorUndo : private MapEditTarget {
+public:
+    EditorUndo(ShownMap& map, const EditorControls& controls);
+
+    const MapUndo& History() const { return history_; }
+    void RecordMove(const MoveStep& step, int runKey = -1) { history_.RecordMove(step, runKey); }
+    void RecordRow(const RowStep& step) { history_.RecordRow(step); }
+    void EndRun() { history_.EndRun(); }
+    void Clear() { history_.Clear(); }
+    // Each takes one step back or forward; false when there was none.
+    bool Undo() { return history_.Undo(*this); }
+    bool Redo() { return history_.Redo(*this); }
+
+private:
+    void ShiftPicture(int row, QPoint by) override;
+    void ShiftField(QPoint by) override;
+    void PutRowBack(const RowStep& step) override;
+    void TakeRowOut(const RowStep& step) override;
+    void Select(int row);
+
+    MapUndo history_;
+    ShownMap& map_;
+    const EditorControls& controls_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// Picking and dragging on the map view: a left press selects the picture
+// under it and picks it up (or, moving the whole field, the field), each
+// movement of the pointer moves it through the shown map as a step button
+// would, Esc puts it back, and the release makes the whole drag one undo
+// step. A hint by the pointer shows the name and the position saving would
+// store.
+
+#include "picture/tiledrag.h"
+
+#include <QPoint>
+
+class MapView;
+class ShownMap;
+class EditorUndo;
+class DragHint;
+class QWidget;
+struct EditorControls;
+
+class PictureDrag {
+public:
+    PictureDrag(MapView& view, ShownMap& map, EditorUndo& undo, const EditorControls& controls, QWidget* window);
+
+    bool Active() const { return drag_.Active(); }
+    // A left press at a point of the view's visible part, the pointer's
+    // moves on the screen while the button is held, the release, and Esc.
+    void Pressed(QPoint clientPoint, QPoint globalPoint);
+    void Dragged(QPoint globalPoint);
+    void Released();
+    void Cancelled();
+    // An opening: no drag begun before it is recorded.
+    void Forget() { start_ = {}; }
+
+private:
+    void ApplyStep(TileDrag::Kind kind, QPoint step);
+    void ShowHint(QPoint globalPoint);
+    void End();
+    void NoteStart();
+    void Record();
+    int SelectedRow() const;
+
+    MapView& view_;
+    ShownMap& map_;
+    EditorUndo& undo_;
+    const EditorControls& controls_;
+    QWidget* window_;
+    TileDrag drag_;
+    // Where the dragged picture (or the field) stood when the drag began,
+    // so that the whole drag becomes one step.
+    struct Origin {
+        bool Active = false;
+        bool Field = false;
+        int Row = -1;
+        QPoint From;
+    } start_;
+    DragHint* hint_ = nullptr;
+};
