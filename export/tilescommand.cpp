@@ -81,26 +81,26 @@ public:
         if (const std::optional<std::string> refusal = ReplaceRefusal(folder_))
             return Refuse("папка " + Shown(folder1251_) + ": " + *refusal + "; ничего не записано");
 
-        MapToExport map = ReadMapToExport(request_.Map);
-        if (map.How == TextListRead::Missing)
-            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path) + ")");
+        MapFile map = ReadMapToExport(request_.Map);
+        if (map.How() == TextListRead::Missing)
+            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path()) + ")");
         int status = kExportDone;
-        if (const std::optional<ReadProblem> problem = ProblemOf(map.How)) {
+        if (const std::optional<ReadProblem> problem = ProblemOf(map.How())) {
             if (!ReadInPart(*problem))
-                return Refuse("не удалось прочитать карту " + Shown(map.Path) + ": " + CauseText(*problem));
-            Say("карта " + Shown(map.Path) + " прочитана не полностью: " + CauseText(*problem) +
+                return Refuse("не удалось прочитать карту " + Shown(map.Path()) + ": " + CauseText(*problem));
+            Say("карта " + Shown(map.Path()) + " прочитана не полностью: " + CauseText(*problem) +
                 "; плитки сделаны из прочитанного");
             status = kExportInPart;
         }
-        MapPictures pictures = PlaceMapPictures(map.Lines);
+        MapPictures pictures = PlaceMapPictures(map.Lines());
         if (pictures.Bad)
-            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path) +
+            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path()) +
                           ": число не умещается в 64 бита (" + pictures.Bad->Reason + "); ничего не записано");
         std::vector<PictureTrouble> troubles;
         for (const UnreadPicture& unread : pictures.Unread)
-            troubles.push_back({unread.Line, UnreadText(map.Lines[unread.Line], unread)});
+            troubles.push_back({unread.Line, UnreadText(map.Lines()[unread.Line], unread)});
 
-        const int result = Make(MapTitle(map.Path), pictures.Placed, troubles);
+        const int result = Make(MapTitle(map.Path()), pictures.Placed, troubles);
         std::stable_sort(troubles.begin(), troubles.end(),
                          [](const PictureTrouble& a, const PictureTrouble& b) { return a.Line < b.Line; });
         for (const PictureTrouble& trouble : troubles)
