@@ -1,6 +1,7 @@
 #include "windows/editor/editorshortcuts.h"
 
 #include "windows/editor/editorcontrols.h"
+#include "windows/editor/mapviewmenu.h"
 #include "platform/guarded.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -51,6 +53,12 @@ void InstallEditorShortcuts(QObject* owner, const EditorControls& controls, cons
     OnKeys(window, QKeySequence(Qt::CTRL | Qt::Key_S), Qt::WindowShortcut, [alive, run = commands.SaveAll] {
         if (alive) run();
     });
+    for (const auto& command : {std::pair{kAlignPictureKeys, commands.AlignPicture},
+                                std::pair{kAlignWholeMapKeys, commands.AlignWholeMap}})
+        OnKeys(window, QKeySequence(QString::fromLatin1(command.first)), Qt::WindowShortcut,
+               [alive, run = command.second] {
+                   if (alive && run) run();
+               });
     OnKeys(window, QKeySequence(Qt::Key_F5), Qt::WindowShortcut, click(&EditorControls::ReloadPicture));
     // Delete belongs to the picture list only: elsewhere it stays a text key.
     if (controls.PictureList->window() == window)

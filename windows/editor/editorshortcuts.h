@@ -1,7 +1,8 @@
 #pragma once
 // The keys of the map editor's commands, in a window of the editor's: Ctrl+Z
 // undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves every moved picture's
-// coordinates, F5 loads the selected picture again, and Delete in the
+// coordinates, Ctrl+L aligns the selected picture to its neighbours and
+// Ctrl+Shift+L the whole map, F5 loads the selected picture again, and Delete in the
 // picture list deletes it (asking first). A text field with the keyboard
 // keeps the keys that mean something to text.
 
@@ -16,6 +17,8 @@ struct EditorKeyCommands {
     std::function<void()> Undo;
     std::function<void()> Redo;
     std::function<void()> SaveAll;
+    std::function<void()> AlignPicture;
+    std::function<void()> AlignWholeMap;
 };
 
 // owner: the editor whose controls and commands these are; once it is gone

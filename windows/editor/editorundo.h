@@ -16,6 +16,7 @@ public:
     const MapUndo& History() const { return history_; }
     void RecordMove(const MoveStep& step, int runKey = -1) { history_.RecordMove(step, runKey); }
     void RecordRow(const RowStep& step) { history_.RecordRow(step); }
+    void RecordGroup(std::vector<MapStep> steps) { history_.RecordGroup(std::move(steps)); }
     void EndRun() { history_.EndRun(); }
     void Clear() { history_.Clear(); }
     // Each takes one step back or forward; false when there was none.

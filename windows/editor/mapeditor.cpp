@@ -3,6 +3,7 @@
 #include "windows/cutter/picturecutter.h"
 #include "windows/editor/editorshortcuts.h"
 #include "windows/editor/editortooltips.h"
+#include "windows/editor/mapviewmenu.h"
 #include "windows/editor/stepbuttons.h"
 #include "windows/common/listselection.h"
 #include "windows/common/savechangesquestion.h"
@@ -36,7 +37,8 @@ MapEditor::MapEditor(MapView& view, QWidget* parent)
       catalogue_(controls_),
       map_(view, controls_),
       undo_(map_, controls_),
-      drag_(view, map_, undo_, controls_, this) {
+      drag_(view, map_, undo_, controls_, this),
+      align_(map_, undo_, this) {
     // Closing the map view ends the program even while a box is up, or a
     // map naming many missing pictures would leave no way out of its boxes;
     // unsaved moves are asked about first. From here on: start-up's boxes too.
@@ -97,12 +99,15 @@ void MapEditor::ConnectHandlers() {
     connect(&view_, &MapView::LeftDragged, this, [this](QPoint global) { RunGuarded([&] { drag_.Dragged(global); }); });
     connect(&view_, &MapView::LeftReleased, this, [this] { RunGuarded([&] { drag_.Released(); }); });
     connect(&view_, &MapView::DragCancelled, this, [this] { RunGuarded([&] { drag_.Cancelled(); }); });
+    connect(&view_, &MapView::MenuAsked, this,
+            [this](QPoint client, QPoint global) { RunGuarded([&] { ShowMapViewMenu(client, global); }); });
     // Any other command ends a run of presses of one step button.
     for (QPushButton* button : findChildren<QPushButton*>())
         if (std::find(controls_.StepButtons.begin(), controls_.StepButtons.end(), button) == controls_.StepButtons.end())
             connect(button, &QPushButton::clicked, this, [this] { undo_.EndRun(); });
     SetEditorToolTips(controls_, this);
-    const EditorKeyCommands keys{[this] { UndoChange(); }, [this] { RedoChange(); }, [this] { SavePendingChanges(); }};
+    const EditorKeyCommands keys{[this] { UndoChange(); }, [this] { RedoChange(); }, [this] { SavePendingChanges(); },
+                                 [this] { AlignSelectedPicture(); }, [this] { AlignWholeMap(); }};
     InstallEditorShortcuts(this, controls_, keys, this);
     InstallEditorShortcuts(this, controls_, keys, &view_);
     // Closing the map view ends the program: changes not saved are asked about first.
@@ -262,6 +267,32 @@ MapSave MapEditor::SavePendingChanges() {
     undo_.EndRun();
     map_.StoreMovedPositions();
     return map_.SaveOrSay();
+}
+
+// Alignment.
+
+void MapEditor::AlignSelectedPicture() {
+    // A drag in progress is the person's own placing: it ends first.
+    if (drag_.Active()) return;
+    align_.AlignPicture(SelectedRow());
+}
+
+void MapEditor::AlignWholeMap() {
+    if (drag_.Active()) return;
+    align_.AlignWholeMap(SelectedRow());
+}
+
+void MapEditor::ShowMapViewMenu(QPoint clientPoint, QPoint globalPoint) {
+    if (drag_.Active()) return;
+    const int row = map_.RowAt(clientPoint);
+    if (row >= 0) {
+        controls_.PictureList->setCurrentRow(row);
+        controls_.PictureList->scrollToItem(controls_.PictureList->item(row));
+    }
+    MapViewMenuCommands commands;
+    if (map_.TileOf(SelectedRow())) commands.AlignPicture = [this] { AlignSelectedPicture(); };
+    if (Map().Count() > 0) commands.AlignWholeMap = [this] { AlignWholeMap(); };
+    ::ShowMapViewMenu(&view_, globalPoint, commands);
 }
 
 // Undo, and the question before a map with changes is left.

@@ -4,6 +4,7 @@
 // open map as shown (ShownMap), undo (EditorUndo) and the drag on the map
 // view (PictureDrag). The start-up sequence runs in its constructor.
 
+#include "windows/editor/aligncommands.h"
 #include "windows/editor/cataloguecommands.h"
 #include "windows/editor/editorcontrols.h"
 #include "windows/editor/editorundo.h"
@@ -68,6 +69,13 @@ public:
     MapSave SaveMapOrSay();
     // Stores the coordinates of every moved picture and writes the map.
     MapSave SavePendingChanges();
+    // «Подогнать к соседям» for the selected picture, «Подогнать всю карту»
+    // with the selected picture (or the first line) held.
+    void AlignSelectedPicture();
+    void AlignWholeMap();
+    // The map view's menu at a point of its visible part: the picture under
+    // it becomes the selected one first.
+    void ShowMapViewMenu(QPoint clientPoint, QPoint globalPoint);
     // Undo and redo of the changes since the opening (moves, drags, adding
     // and deleting pictures).
     void UndoChange();
@@ -109,4 +117,5 @@ private:
     ShownMap map_;
     EditorUndo undo_;
     PictureDrag drag_;
+    AlignCommands align_;
 };

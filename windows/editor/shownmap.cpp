@@ -253,6 +253,12 @@ void ShownMap::Move(int i, QPoint by) {
     PlaceTile(size_t(i));
 }
 
+void ShownMap::MoveTo(const std::vector<PicturePlace>& places) {
+    model_.MoveTo(places);
+    for (const PicturePlace& place : places)
+        if (TileOf(int(place.Row))) PlaceTile(place.Row);
+}
+
 void ShownMap::MoveField(QPoint by) {
     model_.MoveField(by);
     for (int i = 0; size_t(i) < model_.Count(); ++i)

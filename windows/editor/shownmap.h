@@ -60,6 +60,8 @@ public:
 
     void Move(int i, QPoint by);
     void MoveField(QPoint by);
+    // Several pictures to new places at once (an alignment).
+    void MoveTo(const std::vector<PicturePlace>& places);
 
     // Reads row i's picture anew for its tile, or says its file is missing.
     void LoadPicture(int i);

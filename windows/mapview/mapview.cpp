@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -472,6 +473,13 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     // (without a window manager a click activates nothing).
     grabKeyboard();
     emit LeftPressed(event->position().toPoint(), event->globalPosition().toPoint());
+}
+
+void MapView::contextMenuEvent(QContextMenuEvent* event) {
+    // Not in the middle of a drag: the left button holds the picture.
+    if (leftDown_) return;
+    QToolTip::hideText();
+    emit MenuAsked(event->pos(), event->globalPos());
 }
 
 // The second press of a quick double click picks and drags as the first did.

@@ -90,6 +90,9 @@ signals:
     void LeftDragged(QPoint globalPoint);
     void LeftReleased();
     void DragCancelled();
+    // The right button (or the menu key) asks for the view's menu at a point
+    // of the visible part, and where on the screen to show it.
+    void MenuAsked(QPoint clientPoint, QPoint globalPoint);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +106,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

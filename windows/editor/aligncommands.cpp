@@ -1,0 +1,133 @@
+#include "windows/editor/aligncommands.h"
+
+#include "windows/editor/alignprogress.h"
+#include "windows/editor/editorundo.h"
+#include "windows/editor/shownmap.h"
+#include "windows/mapview/picturetile.h"
+#include "lib/messagebox.h"
+#include "platform/text1251.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <algorithm>
+
+namespace {
+
+// Past this many, the list of pictures that stayed ends with how many more did.
+constexpr size_t kListedAtMost = 20;
+
+bool Stayed(const AlignedPiece& piece) {
+    return !piece.Moved && piece.Reason != AlignReason::Aligned && piece.Reason != AlignReason::Held;
+}
+
+}  // namespace
+
+AlignCommands::AlignCommands(ShownMap& map, EditorUndo& undo, QWidget* window)
+    : map_(map), undo_(undo), window_(window) {}
+
+std::vector<AlignPiece> AlignCommands::Pieces(std::vector<int>& rows) const {
+    std::vector<AlignPiece> pieces;
+    rows.clear();
+    const MapModel& model = map_.Model();
+    for (int i = 0; size_t(i) < model.Count(); ++i) {
+        const PictureTile* tile = map_.TileOf(i);
+        // A line whose picture is missing has nothing to agree with.
+        if (!tile || tile->Source().empty() || !model.IsPlaced(size_t(i))) continue;
+        const QPoint at = model.Position(size_t(i));
+        pieces.push_back({tile->Source(), at.x(), at.y(), tile->Width(), tile->Height()});
+        rows.push_back(i);
+    }
+    return pieces;
+}
+
+void AlignCommands::Apply(const std::vector<int>& rows, const std::vector<AlignedPiece>& placed) {
+    std::vector<PicturePlace> places;
+    std::vector<MapStep> steps;
+    for (size_t k = 0; k < placed.size() && k < rows.size(); ++k) {
+        if (!placed[k].Moved) continue;
+        const size_t row = size_t(rows[k]);
+        const QPoint to(placed[k].X, placed[k].Y);
+        const QPoint from = map_.Model().Position(row);
+        places.push_back({row, to});
+        // Whole pixels that wrap as positions do: undo takes the same way back.
+        steps.emplace_back(MoveStep{false, rows[k], QPoint(int(uint32_t(to.x()) - uint32_t(from.x())),
+                                                           int(uint32_t(to.y()) - uint32_t(from.y())))});
+    }
+    if (places.empty()) return;
+    map_.MoveTo(places);
+    undo_.RecordGroup(std::move(steps));
+    map_.ShowPendingChanges();
+}
+
+std::string AlignCommands::StayedText(int row, const AlignedPiece& piece) const {
+    std::string text = "«" + ToUtf8(map_.Model().PictureName(size_t(row))) + "»: " + DescribeReason(piece.Reason);
+    if (piece.Reason == AlignReason::NeighbourUnreadable && !piece.Detail.empty())
+        text += " (" + ToUtf8(piece.Detail) + ")";
+    return text;
+}
+
+void AlignCommands::AlignPicture(int row) {
+    if (!map_.TileOf(row)) return;
+    undo_.EndRun();
+    const std::string caption = Text1251("Подогнать к соседям");
+    std::vector<int> rows;
+    const std::vector<AlignPiece> pieces = Pieces(rows);
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) {
+        MessageOk(caption, FromUtf8("Картинка «" + ToUtf8(map_.Model().PictureName(size_t(row))) +
+                                    "» осталась на месте: её файла нет, подгонять нечего."));
+        return;
+    }
+    AlignedPiece placed;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        placed = AlignToNeighbours(pieces, int(at - rows.begin()), AlignOptions{});
+    }
+    if (placed.Moved) {
+        std::vector<AlignedPiece> all(pieces.size());
+        all[size_t(at - rows.begin())] = placed;
+        Apply(rows, all);
+        return;
+    }
+    if (placed.Reason == AlignReason::Aligned) {
+        MessageOk(caption, FromUtf8("Картинка «" + ToUtf8(map_.Model().PictureName(size_t(row))) +
+                                    "» уже стоит там, где совпадает с соседями."));
+        return;
+    }
+    // Never a silent jump to a doubtful place: it stays, and the person learns why.
+    MessageOk(caption, FromUtf8("Картинка осталась на месте.\n" + StayedText(row, placed)));
+}
+
+void AlignCommands::AlignWholeMap(int held) {
+    undo_.EndRun();
+    const std::string caption = Text1251("Подогнать всю карту");
+    std::vector<int> rows;
+    const std::vector<AlignPiece> pieces = Pieces(rows);
+    if (pieces.size() < 2) {
+        MessageOk(caption, Text1251("На карте нет двух картинок с файлами: подгонять нечего."));
+        return;
+    }
+    AlignOptions options;
+    const auto at = std::find(rows.begin(), rows.end(), held);
+    options.Fixed = at == rows.end() ? 0 : int(at - rows.begin());
+    const AlignResult result = AlignMapShowingProgress(pieces, options, window_);
+    if (result.Cancelled) return;
+    Apply(rows, result.Pieces);
+
+    int moved = 0;
+    std::vector<std::string> stayed;
+    for (size_t k = 0; k < result.Pieces.size() && k < rows.size(); ++k) {
+        if (result.Pieces[k].Moved) ++moved;
+        if (Stayed(result.Pieces[k])) stayed.push_back(StayedText(rows[k], result.Pieces[k]));
+    }
+    if (stayed.empty() && moved > 0) return;
+    std::string text = "Сдвинуто картинок: " + std::to_string(moved) + " из " + std::to_string(pieces.size()) + ".";
+    if (stayed.empty()) text += "\nВсе картинки уже стоят там, где совпадают с соседями.";
+    else text += "\nОстались на месте:";
+    for (size_t k = 0; k < stayed.size() && k < kListedAtMost; ++k) text += "\n" + stayed[k];
+    if (stayed.size() > kListedAtMost) text += "\n… и ещё " + std::to_string(stayed.size() - kListedAtMost);
+    MessageOk(caption, FromUtf8(text));
+}
