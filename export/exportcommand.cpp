@@ -2,6 +2,7 @@
 
 #include "export/aligncommand.h"
 #include "export/bandpipeline.h"
+#include "export/commandmap.h"
 #include "export/commandtexts.h"
 #include "export/exportfile.h"
 #include "export/exportmap.h"
@@ -62,11 +63,6 @@ std::string WriteFailureText(const ExportFile& file, const std::string& path1251
     return ErrorText(file.Error());
 }
 
-struct PictureTrouble {
-    size_t Line = 0;
-    std::string Text;
-};
-
 class Exporter {
 public:
     Exporter(const ExportRequest& request, std::ostream& err, bool terminal, const BandLimits& limits)
@@ -79,36 +75,13 @@ public:
         if (!output) return Refuse("имя файла «" + request_.Output + "» нельзя записать в кодировке карт");
         if (!writer) return Refuse("файл картинки должен кончаться на .png или .bmp: " + request_.Output);
 
-        MapFile map = ReadMapToExport(request_.Map);
-        if (map.How() == TextListRead::Missing)
-            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path()) + ")");
-        int status = kExportDone;
-        if (const std::optional<ReadProblem> problem = ProblemOf(map.How())) {
-            if (!ReadInPart(*problem))
-                return Refuse("не удалось прочитать карту " + Shown(map.Path()) + ": " + CauseText(*problem));
-            Say("карта " + Shown(map.Path()) + " прочитана не полностью: " + CauseText(*problem) +
-                "; картинка собрана из прочитанного");
-            status = kExportInPart;
-        }
-
-        MapPictures pictures = PlaceMapPictures(map.Lines());
-        if (pictures.Bad)
-            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path()) +
-                          ": число не умещается в 64 бита (" + pictures.Bad->Reason + "); файл не записан");
-        if (const std::optional<std::string> clash = ClashWithWhatIsRead(*output, map.Path(), pictures))
+        std::optional<CommandMap> map = ReadCommandMap(
+            request_.Map, [this](const std::string& text) { Say(text); }, "картинка собрана из прочитанного", "файл не записан");
+        if (!map) return kExportFailed;
+        if (const std::optional<std::string> clash = ClashWithWhatIsRead(*output, map->File.Path(), map->Pictures))
             return Refuse("файл " + Shown(*output) + " нельзя заменить картой: " + *clash + "; файл не записан");
-        std::vector<PictureTrouble> troubles;
-        for (const UnreadPicture& unread : pictures.Unread)
-            troubles.push_back({unread.Line, UnreadText(map.Lines()[unread.Line], unread)});
-
-        const int result = Compose(*output, *writer, pictures.Placed, troubles);
-        std::stable_sort(troubles.begin(), troubles.end(),
-                         [](const PictureTrouble& a, const PictureTrouble& b) { return a.Line < b.Line; });
-        for (const PictureTrouble& trouble : troubles)
-            Say("строка " + std::to_string(trouble.Line + 1) + ": " + trouble.Text);
-        for (const std::string& message : final_) Say(message);
-        if (result != kExportDone) return result;
-        return troubles.empty() ? status : kExportInPart;
+        const int result = Compose(*output, *writer, map->Pictures.Placed, map->Troubles);
+        return EndCommandRun(result, *map, final_, [this](const std::string& text) { Say(text); });
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "export/tilescommand.h"
 
 #include "export/bandrenderer.h"
+#include "export/commandmap.h"
 #include "export/commandtexts.h"
 #include "export/exportcommand.h"
 #include "export/exportmap.h"
@@ -21,11 +22,6 @@
 #include <sstream>
 
 namespace {
-
-struct PictureTrouble {
-    size_t Line = 0;
-    std::string Text;
-};
 
 // The map's name for the page: its file's name without ".txt".
 std::string MapTitle(const std::string& path1251) {
@@ -81,33 +77,11 @@ public:
         if (const std::optional<std::string> refusal = ReplaceRefusal(folder_))
             return Refuse("папка " + Shown(folder1251_) + ": " + *refusal + "; ничего не записано");
 
-        MapFile map = ReadMapToExport(request_.Map);
-        if (map.How() == TextListRead::Missing)
-            return Refuse("нет такой карты: " + request_.Map + " (" + Shown(map.Path()) + ")");
-        int status = kExportDone;
-        if (const std::optional<ReadProblem> problem = ProblemOf(map.How())) {
-            if (!ReadInPart(*problem))
-                return Refuse("не удалось прочитать карту " + Shown(map.Path()) + ": " + CauseText(*problem));
-            Say("карта " + Shown(map.Path()) + " прочитана не полностью: " + CauseText(*problem) +
-                "; плитки сделаны из прочитанного");
-            status = kExportInPart;
-        }
-        MapPictures pictures = PlaceMapPictures(map.Lines());
-        if (pictures.Bad)
-            return Refuse("строка " + std::to_string(pictures.Bad->Line + 1) + " карты " + Shown(map.Path()) +
-                          ": число не умещается в 64 бита (" + pictures.Bad->Reason + "); ничего не записано");
-        std::vector<PictureTrouble> troubles;
-        for (const UnreadPicture& unread : pictures.Unread)
-            troubles.push_back({unread.Line, UnreadText(map.Lines()[unread.Line], unread)});
-
-        const int result = Make(MapTitle(map.Path()), pictures.Placed, troubles);
-        std::stable_sort(troubles.begin(), troubles.end(),
-                         [](const PictureTrouble& a, const PictureTrouble& b) { return a.Line < b.Line; });
-        for (const PictureTrouble& trouble : troubles)
-            Say("строка " + std::to_string(trouble.Line + 1) + ": " + trouble.Text);
-        for (const std::string& message : final_) Say(message);
-        if (result != kExportDone) return result;
-        return troubles.empty() ? status : kExportInPart;
+        std::optional<CommandMap> map = ReadCommandMap(
+            request_.Map, [this](const std::string& text) { Say(text); }, "плитки сделаны из прочитанного", "ничего не записано");
+        if (!map) return kExportFailed;
+        const int result = Make(MapTitle(map->File.Path()), map->Pictures.Placed, map->Troubles);
+        return EndCommandRun(result, *map, final_, [this](const std::string& text) { Say(text); });
     }
 
 private:
