@@ -21,13 +21,8 @@ const QString kMap = QStringLiteral("Пазл");
 const QPoint kHome(152, 40);
 const QPoint kDropped(161, 35);
 
-class AlignFlow : public E2eFlow, public ::testing::WithParamInterface<ScreenKind> {
+class AlignFlow : public FlowOnEachScreen {
 protected:
-    VirtualScreen::Options ScreenOptions() const override {
-        VirtualScreen::Options options;
-        options.WindowManager = GetParam().WindowManager;
-        return options;
-    }
     void SetUp() override {
         E2eFlow::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -12,13 +12,8 @@ namespace {
 
 const QString kMap = QStringLiteral("Карта мира");
 
-class KeysFlow : public E2eFlow, public ::testing::WithParamInterface<ScreenKind> {
+class KeysFlow : public FlowOnEachScreen {
 protected:
-    VirtualScreen::Options ScreenOptions() const override {
-        VirtualScreen::Options options;
-        options.WindowManager = GetParam().WindowManager;
-        return options;
-    }
     void SetUp() override {
         E2eFlow::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -84,6 +84,16 @@ struct ScreenKind {
 inline constexpr ScreenKind kScreenKinds[] = {{"Openbox", true}, {"BareX", false}};
 inline void PrintTo(const ScreenKind& kind, std::ostream* out) { *out << kind.Name; }
 
+// A flow run on each of the screens above (INSTANTIATE_TEST_SUITE_P over kScreenKinds).
+class FlowOnEachScreen : public E2eFlow, public ::testing::WithParamInterface<ScreenKind> {
+protected:
+    VirtualScreen::Options ScreenOptions() const override {
+        VirtualScreen::Options options;
+        options.WindowManager = GetParam().WindowManager;
+        return options;
+    }
+};
+
 // Rectangles in failure messages as x, y, width x height.
 void PrintTo(const QRect& rect, std::ostream* out);
 
