@@ -210,6 +210,10 @@ void BrowseFileName(QPushButton* sender) {
     if (!file.isEmpty() && !g_fields.empty()) g_fields.front()->setText(file);
 }
 
+void SetFirstInputField(const std::string& text) {
+    if (!g_fields.empty()) g_fields.front()->setText(ToQString(text));
+}
+
 std::string TrimSpaces(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};

@@ -34,6 +34,9 @@ std::string InputFileName(const std::string& caption, const std::string& prompt,
 // The "Обзор..." handler of InputFileName: the open-file dialog's choice goes
 // into the first field of the open input dialog.
 void BrowseFileName(QPushButton* sender);
+// Sets the first field of the open input dialog (none open: nothing), as a
+// browse handler does.
+void SetFirstInputField(const std::string& text);
 
 std::string TrimSpaces(const std::string& text);
 long long MaxOf(const std::vector<long long>& values);

@@ -257,7 +257,11 @@ TEST_F(CutterTest, LoadButtonOffersBitmapsAndReportsAnUnreadableChoice) {
         });
         form->Load->click();
     }
-    EXPECT_EQ(filters, QStringList{QStringLiteral("Картинки (*.bmp)")});
+    // Every format a scan comes in, each alone, and any file.
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff"})
+        EXPECT_TRUE(filters[0].contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_TRUE(filters.contains(QStringLiteral("Все файлы (*)")));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].contains(QString::fromStdString(ToUtf8(bad))));
     EXPECT_EQ(form->CropRect, (CropRectangle{0, 0, 300, 200}));
@@ -274,11 +278,14 @@ TEST_F(CutterTest, SavingWritesTheCropIntoThePictureFolder) {
     form->SavePicture("kray");  // before any load
     EXPECT_FALSE(Exists(saved));
     EXPECT_TRUE(Exists(folder.File("img")));
-    EXPECT_EQ(FromQString(form->windowTitle()), saved);
+    // The title tells a save only once the picture is written.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Вырезка картинок"));
 
     form->LoadPicture(picturePath);
+    EXPECT_EQ(FromQString(form->windowTitle()), picturePath);
     form->SavePicture("kray");
     EXPECT_EQ(ReadImage(saved), Expected(0, 0, 300, 200));
+    EXPECT_EQ(FromQString(form->windowTitle()), saved);
 
     Press(LeftIn10);
     Press(BottomIn1, 3);
@@ -354,14 +361,15 @@ TEST_F(CutterTest, SavingWhatCannotBeWrittenFails) {
     // img is a file, so the folder cannot be made and the write fails.
     WriteBytes(folder.File("img"), "in the way");
     EXPECT_THROW(form->SavePicture("kray"), std::runtime_error);
-    EXPECT_EQ(FromQString(form->windowTitle()), folder.File("img/kray.bmp"));
+    // A refused save leaves the title showing the loaded page.
+    EXPECT_EQ(FromQString(form->windowTitle()), picturePath);
     EXPECT_EQ(ReadBytes(folder.File("img")), "in the way");
 
     // A name with a leading colon names no picture file, as in the map view:
     // nothing is made anywhere, the write fails.
     const QString before = QDir::current().path();
     EXPECT_THROW(form->SavePicture(":kray/x"), std::runtime_error);
-    EXPECT_EQ(FromQString(form->windowTitle()), ":kray/x");
+    EXPECT_EQ(FromQString(form->windowTitle()), picturePath);
     EXPECT_FALSE(QDir::current().exists(QStringLiteral(":kray")));
     EXPECT_EQ(QDir::current().path(), before);
 }

@@ -52,6 +52,7 @@ constexpr ControlPlace RightIn10{720, 184, 33, 25}, RightIn1{752, 184, 33, 25}, 
 constexpr ControlPlace BottomIn10{848, 88, 33, 25}, BottomIn1{848, 112, 33, 25}, BottomOut1{848, 136, 33, 25},
     BottomOut10{848, 160, 33, 25};
 constexpr ControlPlace Save{720, 216, 75, 25};
+constexpr ControlPlace CutWholePage{720, 376, 129, 25};
 }  // namespace Cutter
 
 // The library's dialogs: 75 x 25 buttons whose tops stand 8 pixels above

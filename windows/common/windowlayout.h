@@ -13,3 +13,7 @@ struct WindowLayout {
 
 // Both sizes are outer ones, window frames included.
 WindowLayout SideBySide(QSize workArea, int editorOuterWidth);
+
+// A window's designed outer frame kept where it is when it lies wholly on
+// the work area; otherwise moved onto it, and shrunk to it where larger.
+QRect FitOnWorkArea(const QRect& designed, const QRect& workArea);

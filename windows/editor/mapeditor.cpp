@@ -13,6 +13,7 @@
 #include "windows/mapview/zoomkeys.h"
 #include "map/mapfilepath.h"
 #include "lib/inputdialog.h"
+#include "lib/picturenameprompt.h"
 #include "lib/messagebox.h"
 #include "platform/application.h"
 #include "platform/blockedclose.h"
@@ -38,7 +39,8 @@ MapEditor::MapEditor(MapView& view, QWidget* parent)
       map_(view, controls_),
       undo_(map_, controls_),
       drag_(view, map_, undo_, controls_, this),
-      align_(map_, undo_, this) {
+      align_(map_, undo_, this),
+      pageCutLines_(map_, undo_, controls_) {
     // Closing the map view ends the program even while a box is up, or a
     // map naming many missing pictures would leave no way out of its boxes;
     // unsaved moves are asked about first. From here on: start-up's boxes too.
@@ -65,7 +67,10 @@ MapEditor::MapEditor(MapView& view, QWidget* parent)
 
 MapEditor::~MapEditor() = default;
 
-void MapEditor::SetCutter(PictureCutter* cutter) { cutter_ = cutter; }
+void MapEditor::SetCutter(PictureCutter* cutter) {
+    cutter_ = cutter;
+    if (cutter_) cutter_->SetPageCutMap(&pageCutLines_);
+}
 
 void MapEditor::closeEvent(QCloseEvent* event) { event->ignore(); }
 
@@ -163,7 +168,8 @@ void MapEditor::OpenMapAfterAsking() {
 // goes from all three at one index.
 
 void MapEditor::AddPictureToMap() {
-    const std::string text = InputFileName(Text1251("Открытие картинки"), Text1251("Введите имя файла:"));
+    const std::string text =
+        InputPictureName(Text1251("Открытие картинки"), Text1251("Введите имя файла:"), PictureBrowse::Open);
     if (text.empty()) return;
     // The line is stored before its picture is looked for.
     map_.AddLine(text);

@@ -8,6 +8,7 @@
 #include "windows/editor/cataloguecommands.h"
 #include "windows/editor/editorcontrols.h"
 #include "windows/editor/editorundo.h"
+#include "windows/editor/pagecutlines.h"
 #include "windows/editor/picturedrag.h"
 #include "windows/editor/shownmap.h"
 
@@ -31,6 +32,7 @@ public:
     explicit MapEditor(MapView& view, QWidget* parent = nullptr);
     ~MapEditor() override;
     // The window "Вырезка картинок..." shows; none: the button does nothing.
+    // A page it cuts puts its pieces on the open map.
     void SetCutter(PictureCutter* cutter);
 
     // What the editor shows and holds, to look at.
@@ -118,4 +120,5 @@ private:
     EditorUndo undo_;
     PictureDrag drag_;
     AlignCommands align_;
+    PageCutLines pageCutLines_;
 };
