@@ -509,9 +509,14 @@ protected:
         ForceFolders(folder.File("img"));
         WriteBytes(folder.File("img/kray.bmp"), "the old picture");
         SetStandardErrorSink([this](const QString& message) { errors.push_back(message); });
+        // «Да» to replacing the picture of that name.
+        SetMessageBoxSink([](const std::string&, const std::string&, uint8_t) { return uint8_t(1); });
         form->LoadPicture(source);
     }
-    void TearDown() override { SetStandardErrorSink({}); }
+    void TearDown() override {
+        SetStandardErrorSink({});
+        SetMessageBoxSink({});
+    }
 
     // "Сохранить..." with the name typed into the prompt.
     void SaveAs(const char* name) {
@@ -545,7 +550,8 @@ TEST_P(CutterSaveFault, AFailedSaveSaysSoAndLeavesTheOldPicture) {
         }
         SaveAs("kray");
     }
-    EXPECT_EQ(FromQString(form->windowTitle()), target);
+    // Not written: the title still shows the page.
+    EXPECT_EQ(FromQString(form->windowTitle()), source);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(FromQString(errors[0]), Text1251("Не удалось записать картинку:\n") + target);
     EXPECT_EQ(ReadBytes(target), "the old picture");

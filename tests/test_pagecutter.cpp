@@ -507,6 +507,50 @@ TEST_F(PageCutOnMapTest, ExistingPicturesAreAskedAboutOnce) {
     EXPECT_EQ(MapLines(), (TextList{"a|10|20", "p-1-1|110|20", "p-1-2|410|20", "p-2-1|110|220", "p-2-2|410|220"}));
 }
 
+// The picture list's «Добавить»: «Обзор...» picking a picture in img gives
+// the line its short name; one outside img is told and the field kept.
+TEST_F(PageCutOnMapTest, AddingThroughBrowseStoresTheShortName) {
+    world.Picture("b.bmp", 30, 20, Qt::blue);
+    const struct {
+        std::string Chosen;
+        std::string Field;  // what the prompt holds after «Обзор...»
+        bool Told;
+    } cases[] = {{world.folder.File("img/b.bmp"), "b", false}, {pagePath, "typed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen);
+        boxes.clear();
+        OnNextModal([&](QWidget* prompt) {
+            auto* field = prompt->findChild<QLineEdit*>();
+            field->setText(QStringLiteral("typed"));
+            QPushButton* browse = nullptr;
+            QPushButton* cancel = nullptr;
+            for (QPushButton* button : prompt->findChildren<QPushButton*>()) {
+                if (button->text() == QStringLiteral("Обзор...")) browse = button;
+                if (button->text() == QStringLiteral("Отмена")) cancel = button;
+            }
+            ASSERT_NE(browse, nullptr);
+            OnNextModal(
+                [&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    ASSERT_NE(dialog, nullptr);
+                    dialog->selectFile(QString::fromStdString(ToUtf8(c.Chosen)));
+                    static_cast<QDialog*>(dialog)->accept();
+                },
+                prompt);
+            browse->click();
+            EXPECT_EQ(field->text(), QString::fromStdString(c.Field));
+            ASSERT_NE(cancel, nullptr);
+            if (c.Told) cancel->click();
+            else
+                for (QPushButton* button : prompt->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("OK")) button->click();
+        });
+        ProgramEditor()->Controls().AddPicture->click();
+        EXPECT_EQ(boxes.size(), c.Told ? 1u : 0u);
+    }
+    EXPECT_EQ(MapLines(), (TextList{"a|10|20", "b"}));
+}
+
 // Stopping the progress window leaves no picture the cut made and no line.
 TEST_F(PageCutOnMapTest, StoppedCutLeavesNothing) {
     const QStringList before = FilesUnder(world.folder.File("img"));

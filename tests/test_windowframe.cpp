@@ -4,9 +4,11 @@
 #include "windows/mapview/mapview.h"
 #include "windows/editor/mapeditor.h"
 #include "windows/cutter/picturecutter.h"
+#include "windows/common/windowlayout.h"
 #include "lib/inputdialog.h"
 #include "lib/messagebox.h"
 #include "lib/openfiledialog.h"
+#include "platform/application.h"
 #include "platform/guarded.h"
 #include "platform/radiogroup.h"
 #include "platform/text1251.h"
@@ -76,9 +78,13 @@ TEST(ModalWindows, ComeBackAtOnceWhenMinimised) {
 
 TEST(CutterWindow, TakesItsOuterSizeAndPlace) {
     // The frame is the platform's: outer size and place, frame included.
+    // On a screen too small for the designed 928 x 480 at 192, 124 (the
+    // test screen is 800 wide) it stands wholly on the work area.
     PictureCutter cutter;
     cutter.show();
-    EXPECT_EQ(cutter.frameGeometry(), QRect(192, 124, 928, 480));
+    const QRect work = Application::WorkArea();
+    EXPECT_TRUE(work.contains(cutter.frameGeometry()));
+    EXPECT_EQ(cutter.frameGeometry(), FitOnWorkArea(QRect(192, 124, 928, 480), work));
     // Shown again, it keeps what the user made of it.
     cutter.setGeometry(300, 200, 500, 400);
     cutter.hide();

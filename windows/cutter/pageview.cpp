@@ -29,7 +29,8 @@ void PageView::Rescale() {
                      std::max(1, int(std::lround(pageSize_.height() * scale_))));
     shown_ = reduced_.isNull() ? QImage()
                                : reduced_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    resize(size);
+    // Fixed, so that a layout (the page cut's preview) gives it that size too.
+    setFixedSize(size);
     update();
 }
 
