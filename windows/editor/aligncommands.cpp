@@ -66,14 +66,27 @@ std::string AlignCommands::StayedText(int row, const AlignedPiece& piece) const 
     return text;
 }
 
+AlignedPiece AlignCommands::AlignQuietly(int row) {
+    std::vector<int> rows;
+    const std::vector<AlignPiece> pieces = Pieces(rows);
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) return {};
+    const size_t index = size_t(at - rows.begin());
+    const AlignedPiece placed = AlignToNeighbours(pieces, int(index), AlignOptions{});
+    if (placed.Moved) {
+        std::vector<AlignedPiece> all(pieces.size());
+        all[index] = placed;
+        Apply(rows, all);
+    }
+    return placed;
+}
+
 void AlignCommands::AlignPicture(int row) {
     if (!map_.TileOf(row)) return;
     undo_.EndRun();
     const std::string caption = Text1251("Подогнать к соседям");
-    std::vector<int> rows;
-    const std::vector<AlignPiece> pieces = Pieces(rows);
-    const auto at = std::find(rows.begin(), rows.end(), row);
-    if (at == rows.end()) {
+    const PictureTile* tile = map_.TileOf(row);
+    if (tile->Source().empty() || !map_.Model().IsPlaced(size_t(row))) {
         MessageOk(caption, FromUtf8("Картинка «" + ToUtf8(map_.Model().PictureName(size_t(row))) +
                                     "» осталась на месте: её файла нет, подгонять нечего."));
         return;
@@ -84,14 +97,9 @@ void AlignCommands::AlignPicture(int row) {
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        placed = AlignToNeighbours(pieces, int(at - rows.begin()), AlignOptions{});
+        placed = AlignQuietly(row);
     }
-    if (placed.Moved) {
-        std::vector<AlignedPiece> all(pieces.size());
-        all[size_t(at - rows.begin())] = placed;
-        Apply(rows, all);
-        return;
-    }
+    if (placed.Moved) return;
     if (placed.Reason == AlignReason::Aligned) {
         MessageOk(caption, FromUtf8("Картинка «" + ToUtf8(map_.Model().PictureName(size_t(row))) +
                                     "» уже стоит там, где совпадает с соседями."));

@@ -10,6 +10,7 @@
 #include "windows/editor/editorundo.h"
 #include "windows/editor/picturedrag.h"
 #include "windows/editor/shownmap.h"
+#include "windows/editor/snapondrop.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -73,6 +74,12 @@ public:
     // with the selected picture (or the first line) held.
     void AlignSelectedPicture();
     void AlignWholeMap();
+    // «Подгонять при отпускании»: a picture let go after a drag is aligned at once.
+    bool SnapsOnDrop() const { return snap_.On(); }
+    void SetSnapOnDrop(bool on) { snap_.SetOn(on); }
+    // «Сохранить для веба...»: asks for a folder and writes the map as shown
+    // there as a web tile pyramid.
+    void SaveMapForWeb();
     // The map view's menu at a point of its visible part: the picture under
     // it becomes the selected one first.
     void ShowMapViewMenu(QPoint clientPoint, QPoint globalPoint);
@@ -118,4 +125,5 @@ private:
     EditorUndo undo_;
     PictureDrag drag_;
     AlignCommands align_;
+    SnapOnDrop snap_;
 };
