@@ -90,8 +90,8 @@ Times Drops(MapView& mapView, MapEditor& editor, bool snap, QPoint home) {
     QWidget* view = mapView.viewport();
     for (int round = 0; round < kRounds; ++round) {
         const QPoint by(off(random) | 1, off(random) | 1);  // never 0: a drop that moves
-        const QPoint from(editor.Tiles()[0]->Left() - mapView.HorzScrollPosition() + kSide / 2,
-                          editor.Tiles()[0]->Top() - mapView.VertScrollPosition() + kSide / 2);
+        // Tiles stand at client points of the view, as the pictures' controls did.
+        const QPoint from(editor.Tiles()[0]->Left() + kSide / 2, editor.Tiles()[0]->Top() + kSide / 2);
         SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
         for (int step = 1; step <= 4; ++step) SendMouse(view, QEvent::MouseMove, from + by * step / 4, Qt::LeftButton);
         QApplication::processEvents();
@@ -99,6 +99,10 @@ Times Drops(MapView& mapView, MapEditor& editor, bool snap, QPoint home) {
         SendMouse(view, QEvent::MouseButtonRelease, from + by, Qt::NoButton);
         view->repaint();
         times.push_back(Milliseconds(start));
+        if (getenv("SNAP_DEBUG"))
+            std::printf("from %d,%d by %d,%d tile %d,%d scroll %d,%d at %d,%d\n", from.x(), from.y(), by.x(), by.y(),
+                        editor.Tiles()[0]->Left(), editor.Tiles()[0]->Top(), mapView.HorzScrollPosition(),
+                        mapView.VertScrollPosition(), editor.Map().Position(0).x(), editor.Map().Position(0).y());
         if (editor.Map().Position(0) == home) ++cameHome;
         while (editor.History().CanUndo()) editor.UndoChange();
         QApplication::processEvents();
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
     ForceFolders(path + "/img");
     std::mt19937 random(5);
     // Over Europe and Africa: land on every side.
-    const QPoint home(1800, 500);
+    const QPoint home(1800, 600);
     const QPoint neighbours[] = {{-(kSide - kOverlap), 0}, {kSide - kOverlap, 0}, {0, -kSide}, {0, kSide}};
     std::vector<std::string> files;
     std::vector<QPoint> places{home};

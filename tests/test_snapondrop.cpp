@@ -45,8 +45,8 @@ protected:
     }
     // Drags picture b with the mouse so that it is let go with its corner at `to`.
     void DropB(QPoint to) {
-        const QPoint grip(world.Tile(1)->Left() - ProgramView()->HorzScrollPosition() + 40,
-                          world.Tile(1)->Top() - ProgramView()->VertScrollPosition() + 40);
+        // Tiles stand at client points of the view.
+        const QPoint grip(world.Tile(1)->Left() + 40, world.Tile(1)->Top() + 40);
         const QPoint by = to - At(1);
         PressAndDrag(grip, by.x(), by.y());
         Release();

@@ -29,8 +29,10 @@ public:
     void AlignWholeMap(int held);
 
 private:
-    // The shown pictures that have a file, and the row of each.
-    std::vector<AlignPiece> Pieces(std::vector<int>& rows) const;
+    // The shown pictures that have a file, and the row of each; with
+    // nearRow, only those within the search's reach of that picture (its
+    // neighbours can be no others, and a map of thousands stays quick).
+    std::vector<AlignPiece> Pieces(std::vector<int>& rows, int nearRow = -1) const;
     // The moved pieces to their new places, as one undo step.
     void Apply(const std::vector<int>& rows, const std::vector<AlignedPiece>& placed);
 
