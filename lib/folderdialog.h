@@ -1,7 +1,8 @@
 #pragma once
 // A dialog that asks for a folder to write into (Qt's own, in Russian, with
-// «Создать папку»). It starts where the last folder chosen in it during
-// this run lies, at first in the home folder.
+// «Создать папку»): an existing folder, or the name of a new one typed in
+// an existing folder (made by whoever writes there). It starts where the
+// last folder chosen in it during this run lies, at first in the home folder.
 
 #include <QString>
 

@@ -165,7 +165,7 @@ TEST_F(SnapTest, EscRightAfterTheDropTakesTheSnapBackAndOnlyThen) {
         QTest::keyClick(active->windowHandle(), Qt::Key_Escape);
         if (c.TakesBack) {
             EXPECT_EQ(At(1), QPoint(121, -5));
-            EXPECT_NE(Note().indexOf(QStringLiteral("Возвращена")), -1) << Note().toStdString();
+            EXPECT_NE(Note().indexOf(QStringLiteral("«b» возвращена, где отпущена")), -1) << Note().toStdString();
             // The drag is still a step of its own.
             Editor().UndoChange();
             EXPECT_EQ(At(1), kStart);

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <gtest/gtest.h>
@@ -133,6 +134,33 @@ TEST_F(WebTilesTest, TheMenuWritesTheMapAsShownAsTheCommandLineDoes) {
     EXPECT_GT(ours.size(), 10u);
     EXPECT_TRUE(ours.count(QStringLiteral("index.html")));
     EXPECT_TRUE(ours == theirs) << ours.size() << " files against " << theirs.size();
+}
+
+// A name typed in the dialog for a folder that does not exist yet is the
+// folder the pyramid is made as.
+TEST_F(WebTilesTest, ANewFolderTypedInTheDialogIsMade) {
+    Picture("a", Pattern(300, 200, 1));
+    ASSERT_NO_FATAL_FAILURE(Start({"a|0|0"}));
+    const QString parent = QString::fromStdString(ToUtf8(world.folder.Path()));
+    std::vector<std::string> told;
+    {
+        ModalWatch watch([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->setDirectory(parent);
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!field) return static_cast<QDialog*>(dialog)->reject();
+                field->setText(QStringLiteral("новая"));
+                static_cast<QDialog*>(dialog)->accept();
+            } else if (auto* text = modal->findChild<QLabel*>(QStringLiteral("Text"))) {
+                told.push_back(ToUtf8(FromQString(text->text())));
+                if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("FirstAnswer"))) ok->click();
+            }
+        });
+        Editor().SaveMapForWeb();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("записаны в папку\n" + (parent + "/новая").toStdString()), std::string::npos) << told[0];
+    EXPECT_TRUE(QFile::exists(parent + "/новая/index.html"));
 }
 
 TEST_F(WebTilesTest, AStopLeavesNoFolder) {

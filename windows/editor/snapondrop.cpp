@@ -66,9 +66,7 @@ void SnapOnDrop::Dropped(int row) {
     Forget();
     if (!on_ || !editor_ || !map_.TileOf(row)) return;
     const AlignedPiece placed = align_.AlignQuietly(row);
-    const QString name = QFontMetrics(editor_->font())
-                             .elidedText(ToQString(map_.Model().PictureName(size_t(row))), Qt::ElideMiddle,
-                                         kNoteNameWidth);
+    const QString name = NoteName(row);
     if (placed.Moved) {
         const QPoint at = map_.Model().Position(size_t(row));
         last_ = {true, row, at, undo_.Changes()};
@@ -91,6 +89,11 @@ void SnapOnDrop::Dropped(int row) {
     Note(QStringLiteral("«%1» осталась, где отпущена:\n%2").arg(name, why));
 }
 
+QString SnapOnDrop::NoteName(int row) const {
+    return QFontMetrics(editor_->font())
+        .elidedText(ToQString(map_.Model().PictureName(size_t(row))), Qt::ElideMiddle, kNoteNameWidth);
+}
+
 bool SnapOnDrop::Fresh() const {
     return last_.Active && undo_.Changes() == last_.Changes && map_.TileOf(last_.Row) &&
            map_.Model().Position(size_t(last_.Row)) == last_.At && SelectedIndex(controls_.PictureList) == last_.Row;
@@ -105,7 +108,7 @@ bool SnapOnDrop::TakeBack() {
     Forget();
     takeBack_();
     const QPoint at = map_.Model().Position(size_t(row));
-    Note(QStringLiteral("Возвращена, где отпущена: x = %1, y = %2").arg(at.x()).arg(at.y()));
+    Note(QStringLiteral("«%1» возвращена, где отпущена: x = %2, y = %3").arg(NoteName(row)).arg(at.x()).arg(at.y()));
     return true;
 }
 

@@ -9,6 +9,7 @@
 // The switch lasts for the run (the program keeps no settings).
 
 #include <QPoint>
+#include <QString>
 #include <functional>
 
 class AlignCommands;
@@ -48,6 +49,8 @@ public:
 private:
     bool Fresh() const;
     void Note(const QString& text);
+    // The picture's name for the note, cut in the middle when long.
+    QString NoteName(int row) const;
 
     ShownMap& map_;
     EditorUndo& undo_;
