@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <exception>
@@ -14,6 +17,9 @@
 namespace {
 
 int progressDelay = 400;
+constexpr int kLeastWidth = 300;
+// Room a title bar takes for its icon and three buttons.
+constexpr int kTitleButtons = 150;
 
 }  // namespace
 
@@ -26,6 +32,11 @@ bool RunWithProgress(const ProgressTexts& texts, QWidget* parent, const std::fun
 
     QProgressDialog dialog(texts.Working, QStringLiteral("Отмена"), 0, 100, parent);
     dialog.setWindowTitle(texts.Caption);
+    // A window manager draws the title in bold beside its buttons: wide
+    // enough that the whole title shows.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    dialog.setMinimumWidth(std::max(kLeastWidth, QFontMetrics(bold).horizontalAdvance(texts.Caption) + kTitleButtons));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
