@@ -202,7 +202,8 @@ TEST_F(AlignWindowsTest, TheViewsMenuSelectsThePictureUnderThePointerAndAlignsIt
     QTimer::singleShot(50, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
-        for (QAction* action : menu->actions()) items << action->text().section(QLatin1Char('\t'), 0, 0);
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) items << action->text().section(QLatin1Char('\t'), 0, 0);
         if (auto* align = menu->findChild<QAction*>(QStringLiteral("AlignPicture"))) {
             menu->setActiveAction(align);
             QTest::keyClick(menu, Qt::Key_Return);
@@ -212,7 +213,8 @@ TEST_F(AlignWindowsTest, TheViewsMenuSelectsThePictureUnderThePointerAndAlignsIt
     const QPoint onB(world.Tile(1)->Left() + 100, world.Tile(1)->Top() + 60);
     QContextMenuEvent event(QContextMenuEvent::Mouse, onB, viewport->mapToGlobal(onB));
     QApplication::sendEvent(viewport, &event);
-    EXPECT_EQ(items, QStringList({QStringLiteral("Подогнать к соседям"), QStringLiteral("Подогнать всю карту")}));
+    EXPECT_EQ(items, QStringList({QStringLiteral("Подогнать к соседям"), QStringLiteral("Подогнать всю карту"),
+                                  QStringLiteral("Подгонять при отпускании"), QStringLiteral("Сохранить для веба...")}));
     EXPECT_EQ(Editor().Controls().PictureList->currentRow(), 1);
     EXPECT_EQ(At(1), QPoint(112, 0));
 }

@@ -1,7 +1,10 @@
 // Aligning a picture from the map view's menu on a real X server: a piece
 // dropped off its place, the right button on it, «Подогнать к соседям»; the
 // piece meets its neighbour; Ctrl+Z takes it back, Ctrl+Shift+Z does it
-// again, Ctrl+S stores it. On a bare X server and under a window manager.
+// again, Ctrl+S stores it. And with snapping on drop (Ctrl+K): the piece
+// dragged near its place and let go meets its neighbour at once; Esc puts
+// it where it was let go, Ctrl+Z before the drag. On a bare X server and
+// under a window manager.
 
 #include "e2eflow.h"
 #include "tools.h"
@@ -88,6 +91,39 @@ TEST_P(AlignFlow, FromTheMenuThenUndoRedoAndSave) {
     EXPECT_TRUE(EastAt(kDropped)) << "Ctrl+Z";
     desktop_->Key("ctrl+shift+z");
     EXPECT_TRUE(EastAt(kHome)) << "Ctrl+Shift+Z";
+    desktop_->Key("ctrl+s");
+    EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap),
+                            Lines1251({QStringLiteral("запад|40|40"), QStringLiteral("восток|152|40")})));
+}
+
+TEST_P(AlignFlow, SnapOnDropThenEscUndoRedoAndSave) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(EastAt(kDropped));
+    ASSERT_TRUE(FocusMapView());
+    desktop_->Key("ctrl+k");
+    // The eastern piece dragged by a hand from where it lies to 6, 4 off its place.
+    const QPoint letGo = kHome + QPoint(6, 4);
+    QPoint pointer = MapView().topLeft() + kDropped + QPoint(90, 60);
+    Xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y()), "mousedown", "1"});
+    const QPoint by = letGo - kDropped;
+    const QPoint from = pointer;
+    for (int step = 1; step <= 4; ++step) {
+        pointer = from + by * step / 4;
+        Xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
+    }
+    Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(EastAt(kHome)) << "the piece did not snap home";
+    EXPECT_EQ(folder_->ReadBytes(ProgramFolder::MapFile(kMap)),
+              Lines1251({QStringLiteral("запад|40|40"), QStringLiteral("восток|161|35")}));
+
+    desktop_->Key("Escape");
+    EXPECT_TRUE(EastAt(letGo)) << "Esc";
+    desktop_->Key("ctrl+z");
+    EXPECT_TRUE(EastAt(kDropped)) << "Ctrl+Z";
+    desktop_->Key("ctrl+shift+z");
+    EXPECT_TRUE(EastAt(letGo)) << "Ctrl+Shift+Z";
+    desktop_->Key("ctrl+shift+z");
+    EXPECT_TRUE(EastAt(kHome)) << "Ctrl+Shift+Z twice";
     desktop_->Key("ctrl+s");
     EXPECT_TRUE(WaitForFile(ProgramFolder::MapFile(kMap),
                             Lines1251({QStringLiteral("запад|40|40"), QStringLiteral("восток|152|40")})));

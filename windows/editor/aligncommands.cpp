@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -25,15 +26,29 @@ bool Stayed(const AlignedPiece& piece) {
 AlignCommands::AlignCommands(ShownMap& map, EditorUndo& undo, QWidget* window)
     : map_(map), undo_(undo), window_(window) {}
 
-std::vector<AlignPiece> AlignCommands::Pieces(std::vector<int>& rows) const {
+std::vector<AlignPiece> AlignCommands::Pieces(std::vector<int>& rows, int nearRow) const {
     std::vector<AlignPiece> pieces;
     rows.clear();
     const MapModel& model = map_.Model();
+    // The reach about nearRow's picture, in 64 bits: positions may lie anywhere.
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    const PictureTile* near = map_.TileOf(nearRow);
+    if (near) {
+        const QPoint at = model.Position(size_t(nearRow));
+        const int64_t reach = AlignOptions{}.Radius + 1;
+        left = int64_t(at.x()) - reach;
+        top = int64_t(at.y()) - reach;
+        right = int64_t(at.x()) + near->Width() + reach;
+        bottom = int64_t(at.y()) + near->Height() + reach;
+    }
     for (int i = 0; size_t(i) < model.Count(); ++i) {
         const PictureTile* tile = map_.TileOf(i);
         // A line whose picture is missing has nothing to agree with.
         if (!tile || tile->Source().empty() || !model.IsPlaced(size_t(i))) continue;
         const QPoint at = model.Position(size_t(i));
+        if (near && (at.x() >= right || int64_t(at.x()) + tile->Width() <= left || at.y() >= bottom ||
+                     int64_t(at.y()) + tile->Height() <= top))
+            continue;
         pieces.push_back({tile->Source(), at.x(), at.y(), tile->Width(), tile->Height()});
         rows.push_back(i);
     }
@@ -66,14 +81,27 @@ std::string AlignCommands::StayedText(int row, const AlignedPiece& piece) const 
     return text;
 }
 
+AlignedPiece AlignCommands::AlignQuietly(int row) {
+    std::vector<int> rows;
+    const std::vector<AlignPiece> pieces = Pieces(rows, row);
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) return {};
+    const size_t index = size_t(at - rows.begin());
+    const AlignedPiece placed = AlignToNeighbours(pieces, int(index), AlignOptions{});
+    if (placed.Moved) {
+        std::vector<AlignedPiece> all(pieces.size());
+        all[index] = placed;
+        Apply(rows, all);
+    }
+    return placed;
+}
+
 void AlignCommands::AlignPicture(int row) {
     if (!map_.TileOf(row)) return;
     undo_.EndRun();
     const std::string caption = Text1251("Подогнать к соседям");
-    std::vector<int> rows;
-    const std::vector<AlignPiece> pieces = Pieces(rows);
-    const auto at = std::find(rows.begin(), rows.end(), row);
-    if (at == rows.end()) {
+    const PictureTile* tile = map_.TileOf(row);
+    if (tile->Source().empty() || !map_.Model().IsPlaced(size_t(row))) {
         MessageOk(caption, FromUtf8("Картинка «" + ToUtf8(map_.Model().PictureName(size_t(row))) +
                                     "» осталась на месте: её файла нет, подгонять нечего."));
         return;
@@ -84,14 +112,9 @@ void AlignCommands::AlignPicture(int row) {
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        placed = AlignToNeighbours(pieces, int(at - rows.begin()), AlignOptions{});
+        placed = AlignQuietly(row);
     }
-    if (placed.Moved) {
-        std::vector<AlignedPiece> all(pieces.size());
-        all[size_t(at - rows.begin())] = placed;
-        Apply(rows, all);
-        return;
-    }
+    if (placed.Moved) return;
     if (placed.Reason == AlignReason::Aligned) {
         MessageOk(caption, FromUtf8("Картинка «" + ToUtf8(map_.Model().PictureName(size_t(row))) +
                                     "» уже стоит там, где совпадает с соседями."));

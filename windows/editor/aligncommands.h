@@ -19,16 +19,22 @@ public:
 
     // Picture row to its neighbours, which stay.
     void AlignPicture(int row);
+    // The same telling nothing: the picture moves (one undo step) only to a
+    // sure place. What the alignment found; Reason NoNeighbour, not moved,
+    // for a row with no picture file.
+    AlignedPiece AlignQuietly(int row);
+    // The picture's name and why it stays, for the person (UTF-8).
+    std::string StayedText(int row, const AlignedPiece& piece) const;
     // Every picture, picture `held` (the first line when -1) kept where it is.
     void AlignWholeMap(int held);
 
 private:
-    // The shown pictures that have a file, and the row of each.
-    std::vector<AlignPiece> Pieces(std::vector<int>& rows) const;
+    // The shown pictures that have a file, and the row of each; with
+    // nearRow, only those within the search's reach of that picture (its
+    // neighbours can be no others, and a map of thousands stays quick).
+    std::vector<AlignPiece> Pieces(std::vector<int>& rows, int nearRow = -1) const;
     // The moved pieces to their new places, as one undo step.
     void Apply(const std::vector<int>& rows, const std::vector<AlignedPiece>& placed);
-    // The picture's name and why it stays, for the person.
-    std::string StayedText(int row, const AlignedPiece& piece) const;
 
     ShownMap& map_;
     EditorUndo& undo_;

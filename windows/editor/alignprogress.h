@@ -13,5 +13,6 @@ class QWidget;
 AlignResult AlignMapShowingProgress(const std::vector<AlignPiece>& pieces, AlignOptions options, QWidget* parent);
 
 // How long a run goes before its progress window shows (milliseconds; a
-// short run shows none). Tests set 0 to reach the window at once.
+// short run shows none; the same for every run with progress). Tests set 0
+// to reach the window at once.
 void SetAlignProgressDelay(int milliseconds);

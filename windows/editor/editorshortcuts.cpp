@@ -54,7 +54,9 @@ void InstallEditorShortcuts(QObject* owner, const EditorControls& controls, cons
         if (alive) run();
     });
     for (const auto& command : {std::pair{kAlignPictureKeys, commands.AlignPicture},
-                                std::pair{kAlignWholeMapKeys, commands.AlignWholeMap}})
+                                std::pair{kAlignWholeMapKeys, commands.AlignWholeMap},
+                                std::pair{kSnapOnDropKeys, commands.TurnSnapOnDrop},
+                                std::pair{kSaveForWebKeys, commands.SaveForWeb}})
         OnKeys(window, QKeySequence(QString::fromLatin1(command.first)), Qt::WindowShortcut,
                [alive, run = command.second] {
                    if (alive && run) run();

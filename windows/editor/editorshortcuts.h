@@ -2,7 +2,8 @@
 // The keys of the map editor's commands, in a window of the editor's: Ctrl+Z
 // undoes, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S saves every moved picture's
 // coordinates, Ctrl+L aligns the selected picture to its neighbours and
-// Ctrl+Shift+L the whole map, F5 loads the selected picture again, and Delete in the
+// Ctrl+Shift+L the whole map, Ctrl+K turns snapping on drop on and off,
+// Ctrl+Shift+S writes the map for the web, F5 loads the selected picture again, and Delete in the
 // picture list deletes it (asking first). A text field with the keyboard
 // keeps the keys that mean something to text.
 
@@ -19,6 +20,8 @@ struct EditorKeyCommands {
     std::function<void()> SaveAll;
     std::function<void()> AlignPicture;
     std::function<void()> AlignWholeMap;
+    std::function<void()> TurnSnapOnDrop;
+    std::function<void()> SaveForWeb;
 };
 
 // owner: the editor whose controls and commands these are; once it is gone

@@ -14,14 +14,35 @@ public:
     EditorUndo(ShownMap& map, const EditorControls& controls);
 
     const MapUndo& History() const { return history_; }
-    void RecordMove(const MoveStep& step, int runKey = -1) { history_.RecordMove(step, runKey); }
-    void RecordRow(const RowStep& step) { history_.RecordRow(step); }
-    void RecordGroup(std::vector<MapStep> steps) { history_.RecordGroup(std::move(steps)); }
+    void RecordMove(const MoveStep& step, int runKey = -1) {
+        ++changes_;
+        history_.RecordMove(step, runKey);
+    }
+    void RecordRow(const RowStep& step) {
+        ++changes_;
+        history_.RecordRow(step);
+    }
+    void RecordGroup(std::vector<MapStep> steps) {
+        ++changes_;
+        history_.RecordGroup(std::move(steps));
+    }
     void EndRun() { history_.EndRun(); }
-    void Clear() { history_.Clear(); }
+    void Clear() {
+        ++changes_;
+        history_.Clear();
+    }
     // Each takes one step back or forward; false when there was none.
-    bool Undo() { return history_.Undo(*this); }
-    bool Redo() { return history_.Redo(*this); }
+    bool Undo() {
+        ++changes_;
+        return history_.Undo(*this);
+    }
+    bool Redo() {
+        ++changes_;
+        return history_.Redo(*this);
+    }
+    // Goes up with every change of the history: a step recorded, undone or
+    // redone, a clearing. Equal figures mean nothing happened between.
+    unsigned long Changes() const { return changes_; }
 
 private:
     void ShiftPicture(int row, QPoint by) override;
@@ -31,6 +52,7 @@ private:
     void Select(int row);
 
     MapUndo history_;
+    unsigned long changes_ = 0;
     ShownMap& map_;
     const EditorControls& controls_;
 };

@@ -5,6 +5,7 @@
 #include "windows/editor/editortooltips.h"
 #include "windows/editor/mapviewmenu.h"
 #include "windows/editor/stepbuttons.h"
+#include "windows/editor/webtiles.h"
 #include "windows/common/listselection.h"
 #include "windows/common/savechangesquestion.h"
 #include "windows/common/windowlayout.h"
@@ -40,7 +41,8 @@ MapEditor::MapEditor(MapView& view, QWidget* parent)
       undo_(map_, controls_),
       drag_(view, map_, undo_, controls_, this),
       align_(map_, undo_, this),
-      pageCutLines_(map_, undo_, controls_) {
+      pageCutLines_(map_, undo_, controls_),
+      snap_(map_, undo_, align_, controls_, [this] { UndoChange(); }) {
     // Closing the map view ends the program even while a box is up, or a
     // map naming many missing pictures would leave no way out of its boxes;
     // unsaved moves are asked about first. From here on: start-up's boxes too.
@@ -100,9 +102,14 @@ void MapEditor::ConnectHandlers() {
     connect(controls_.PictureList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { RunGuarded([&] { ShowPictureCorner(controls_.PictureList->row(item)); }); });
     connect(&view_, &MapView::LeftPressed, this,
-            [this](QPoint client, QPoint global) { RunGuarded([&] { drag_.Pressed(client, global); }); });
+            [this](QPoint client, QPoint global) {
+                RunGuarded([&] {
+                    snap_.Forget();
+                    drag_.Pressed(client, global);
+                });
+            });
     connect(&view_, &MapView::LeftDragged, this, [this](QPoint global) { RunGuarded([&] { drag_.Dragged(global); }); });
-    connect(&view_, &MapView::LeftReleased, this, [this] { RunGuarded([&] { drag_.Released(); }); });
+    connect(&view_, &MapView::LeftReleased, this, [this] { RunGuarded([&] { snap_.Dropped(drag_.Released()); }); });
     connect(&view_, &MapView::DragCancelled, this, [this] { RunGuarded([&] { drag_.Cancelled(); }); });
     connect(&view_, &MapView::MenuAsked, this,
             [this](QPoint client, QPoint global) { RunGuarded([&] { ShowMapViewMenu(client, global); }); });
@@ -111,8 +118,14 @@ void MapEditor::ConnectHandlers() {
         if (std::find(controls_.StepButtons.begin(), controls_.StepButtons.end(), button) == controls_.StepButtons.end())
             connect(button, &QPushButton::clicked, this, [this] { undo_.EndRun(); });
     SetEditorToolTips(controls_, this);
-    const EditorKeyCommands keys{[this] { UndoChange(); }, [this] { RedoChange(); }, [this] { SavePendingChanges(); },
-                                 [this] { AlignSelectedPicture(); }, [this] { AlignWholeMap(); }};
+    snap_.Install(this, &view_);
+    const EditorKeyCommands keys{[this] { UndoChange(); },
+                                 [this] { RedoChange(); },
+                                 [this] { SavePendingChanges(); },
+                                 [this] { AlignSelectedPicture(); },
+                                 [this] { AlignWholeMap(); },
+                                 [this] { SetSnapOnDrop(!SnapsOnDrop()); },
+                                 [this] { SaveMapForWeb(); }};
     InstallEditorShortcuts(this, controls_, keys, this);
     InstallEditorShortcuts(this, controls_, keys, &view_);
     // Closing the map view ends the program: changes not saved are asked about first.
@@ -298,7 +311,15 @@ void MapEditor::ShowMapViewMenu(QPoint clientPoint, QPoint globalPoint) {
     MapViewMenuCommands commands;
     if (map_.TileOf(SelectedRow())) commands.AlignPicture = [this] { AlignSelectedPicture(); };
     if (Map().Count() > 0) commands.AlignWholeMap = [this] { AlignWholeMap(); };
+    commands.SnapOnDrop = SnapsOnDrop();
+    commands.SetSnapOnDrop = [this](bool on) { SetSnapOnDrop(on); };
+    if (Map().Count() > 0) commands.SaveForWeb = [this] { SaveMapForWeb(); };
     ::ShowMapViewMenu(&view_, globalPoint, commands);
+}
+
+void MapEditor::SaveMapForWeb() {
+    if (drag_.Active()) return;
+    ::SaveMapForWeb(Map(), this);
 }
 
 // Undo, and the question before a map with changes is left.

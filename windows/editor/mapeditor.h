@@ -11,6 +11,7 @@
 #include "windows/editor/pagecutlines.h"
 #include "windows/editor/picturedrag.h"
 #include "windows/editor/shownmap.h"
+#include "windows/editor/snapondrop.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -75,6 +76,12 @@ public:
     // with the selected picture (or the first line) held.
     void AlignSelectedPicture();
     void AlignWholeMap();
+    // «Подгонять при отпускании»: a picture let go after a drag is aligned at once.
+    bool SnapsOnDrop() const { return snap_.On(); }
+    void SetSnapOnDrop(bool on) { snap_.SetOn(on); }
+    // «Сохранить для веба...»: asks for a folder and writes the map as shown
+    // there as a web tile pyramid.
+    void SaveMapForWeb();
     // The map view's menu at a point of its visible part: the picture under
     // it becomes the selected one first.
     void ShowMapViewMenu(QPoint clientPoint, QPoint globalPoint);
@@ -121,4 +128,5 @@ private:
     PictureDrag drag_;
     AlignCommands align_;
     PageCutLines pageCutLines_;
+    SnapOnDrop snap_;
 };

@@ -9,6 +9,8 @@
 
 const char* const kAlignPictureKeys = "Ctrl+L";
 const char* const kAlignWholeMapKeys = "Ctrl+Shift+L";
+const char* const kSnapOnDropKeys = "Ctrl+K";
+const char* const kSaveForWebKeys = "Ctrl+Shift+S";
 
 namespace {
 
@@ -37,11 +39,29 @@ void ShowMapViewMenu(QWidget* parent, QPoint globalPoint, const MapViewMenuComma
                            "Esc прерывает"),
             "AlignWholeMap");
     wholeMap->setEnabled(bool(commands.AlignWholeMap));
+    QAction* snap = AddItem(*menu, QStringLiteral("Подгонять при отпускании"), kSnapOnDropKeys,
+            QStringLiteral("Картинка, которую перетащили и отпустили, сразу подгоняется к соседям; Esc сразу после "
+                           "или Ctrl+Z возвращает её туда, где её отпустили"),
+            "SnapOnDrop");
+    snap->setCheckable(true);
+    snap->setChecked(commands.SnapOnDrop);
+    snap->setEnabled(bool(commands.SetSnapOnDrop));
+    menu->addSeparator();
+    QAction* web = AddItem(*menu, QStringLiteral("Сохранить для веба..."), kSaveForWebKeys,
+            QStringLiteral("Записать карту, как она показана (с несохранёнными сдвигами), в папку плитками "
+                           "со страницей index.html, которую открывает любой браузер"),
+            "SaveForWeb");
+    web->setEnabled(bool(commands.SaveForWeb));
     const QAction* chosen = menu->exec(globalPoint);
+    // Told apart before the menu goes, its items with it.
     const bool alignPicture = chosen && chosen == picture;
-    const bool alignWholeMap = chosen && !alignPicture;
+    const bool alignWholeMap = chosen && chosen == wholeMap;
+    const bool turnSnap = chosen && chosen == snap;
+    const bool saveForWeb = chosen && chosen == web;
     // Gone already when the window it belonged to went while it was up.
     if (menu) menu->close();
     if (alignPicture && commands.AlignPicture) RunGuarded(commands.AlignPicture);
     if (alignWholeMap && commands.AlignWholeMap) RunGuarded(commands.AlignWholeMap);
+    if (turnSnap && commands.SetSnapOnDrop) RunGuarded([&] { commands.SetSnapOnDrop(!commands.SnapOnDrop); });
+    if (saveForWeb && commands.SaveForWeb) RunGuarded(commands.SaveForWeb);
 }

@@ -52,7 +52,7 @@ void PictureDrag::Dragged(QPoint globalPoint) {
     if (drag_.Active()) ShowHint(globalPoint);
 }
 
-void PictureDrag::Released() { End(); }
+int PictureDrag::Released() { return End(); }
 
 void PictureDrag::Cancelled() {
     if (!drag_.Active()) return;
@@ -95,11 +95,12 @@ void PictureDrag::ShowHint(QPoint globalPoint) {
     hint_->ShowAt(QStringLiteral("%1\nx = %2, y = %3").arg(name).arg(saved.x()).arg(saved.y()), globalPoint);
 }
 
-void PictureDrag::End() {
-    Record();
+int PictureDrag::End() {
+    const int moved = Record();
     drag_.End();
     view_.DrawOnTop(nullptr);
     if (hint_) hint_->hide();
+    return moved;
 }
 
 void PictureDrag::NoteStart() {
@@ -117,16 +118,17 @@ void PictureDrag::NoteStart() {
     start_.Active = true;
 }
 
-void PictureDrag::Record() {
-    if (!start_.Active) return;
+int PictureDrag::Record() {
+    if (!start_.Active) return -1;
     start_.Active = false;
     QPoint now = map_.Model().Field();
     if (!start_.Field) {
-        if (!map_.TileOf(start_.Row)) return;
+        if (!map_.TileOf(start_.Row)) return -1;
         now = map_.Model().Position(size_t(start_.Row));
     }
     // Map coordinates, so scrolling meanwhile does not count.
-    undo_.RecordMove({start_.Field, start_.Row,
-                      QPoint(Sub32(now.x(), start_.From.x()), Sub32(now.y(), start_.From.y()))});
+    const QPoint by(Sub32(now.x(), start_.From.x()), Sub32(now.y(), start_.From.y()));
+    undo_.RecordMove({start_.Field, start_.Row, by});
     map_.ShowPendingChanges();
+    return start_.Field || by.isNull() ? -1 : start_.Row;
 }

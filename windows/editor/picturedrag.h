@@ -26,7 +26,9 @@ public:
     // moves on the screen while the button is held, the release, and Esc.
     void Pressed(QPoint clientPoint, QPoint globalPoint);
     void Dragged(QPoint globalPoint);
-    void Released();
+    // The row of the picture the drag moved and put down; -1 when it moved
+    // none (the field, a click without a move).
+    int Released();
     void Cancelled();
     // An opening: no drag begun before it is recorded.
     void Forget() { start_ = {}; }
@@ -34,9 +36,11 @@ public:
 private:
     void ApplyStep(TileDrag::Kind kind, QPoint step);
     void ShowHint(QPoint globalPoint);
-    void End();
+    // Ends the drag; what Record gave.
+    int End();
     void NoteStart();
-    void Record();
+    // The drag as one undo step; the row of the picture it moved, else -1.
+    int Record();
     int SelectedRow() const;
 
     MapView& view_;
