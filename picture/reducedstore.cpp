@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 using namespace ReducedSchema;
 
@@ -133,6 +135,7 @@ ReducedStore::~ReducedStore() = default;
 
 void ReducedStore::Open() {
     db_.reset();
+    used_.clear();  // the ids of another file
     if (!PrepareCacheFolder(folder_)) return;
     const std::string path = folder_ + "/" + kFileName;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -164,7 +167,7 @@ void ReducedStore::Recover() {
 std::vector<QImage> ReducedStore::Read(const std::vector<Wanted>& wanted) {
     std::vector<QImage> found(wanted.size());
     if (!db_) return found;
-    std::vector<int64_t> used;
+    std::vector<int64_t>& used = used_;
     SqliteFile& file = db_->File;
     if (file.Exec("BEGIN")) {
         SqliteStatement find(file, kFind);
@@ -184,11 +187,18 @@ std::vector<QImage> ReducedStore::Read(const std::vector<Wanted>& wanted) {
         file.Exec("COMMIT");
     }
     if (Damaged()) {
+        used.clear();
         Recover();
         return std::vector<QImage>(wanted.size());
     }
-    MarkUsed(used);
     return found;
+}
+
+void ReducedStore::WriteUseTimes() {
+    if (!db_) return;
+    std::sort(used_.begin(), used_.end());
+    used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
+    MarkUsed(std::exchange(used_, {}));
 }
 
 void ReducedStore::MarkUsed(const std::vector<int64_t>& pictures) {
@@ -208,6 +218,7 @@ void ReducedStore::MarkUsed(const std::vector<int64_t>& pictures) {
 
 bool ReducedStore::Write(const std::vector<Picture>& pictures) {
     if (!db_ || pictures.empty()) return false;
+    WriteUseTimes();  // what was read counts before anything is given back
     bool all = true;
     for (size_t from = 0; from < pictures.size() && db_;) {
         size_t to = from;
@@ -324,6 +335,7 @@ void ReducedStore::GiveBack() {
 
 void ReducedStore::SetBound(int64_t bytes) {
     bound_ = std::max<int64_t>(0, bytes);
+    WriteUseTimes();  // what was read counts before anything is given back
     GiveBack();
 }
 

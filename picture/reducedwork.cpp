@@ -61,7 +61,8 @@ void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
         StartBackgroundRead([self = shared_from_this(), looking, from, to = std::min(count, from + kChunk)] {
             for (size_t i = from; i < to; ++i) {
                 ReducedAsk& ask = looking->Asks[i];
-                if (!ask.Known) looking->Outcome[i] = ReadPictureIdentity(ask.Path, ask.Identity) ? kIdentified : kFailed;
+                if (!ask.Known)
+                    looking->Outcome[i] = ReadPictureIdentity(ask.Path, ask.Identity, &ask.OnlyName) ? kIdentified : kFailed;
             }
             if (looking->Left.fetch_sub(1, std::memory_order_acq_rel) == 1) self->Gather(*looking);
         });
@@ -123,7 +124,7 @@ void ReducedWork::Gather(Looking& looking) {
     // One entry a file: its levels and every path naming it.
     std::unordered_map<PictureIdentity, size_t, PictureIdentityHash> index;
     Read read{looking.Generation, {}, {}};
-    std::vector<std::pair<ReducedPathKey, PictureIdentity>> identified;
+    std::vector<ReducedDone::Looked> identified;
     std::vector<ReducedPathKey> failed;
     for (size_t i = 0; i < looking.Asks.size(); ++i) {
         ReducedAsk& ask = looking.Asks[i];
@@ -131,7 +132,7 @@ void ReducedWork::Gather(Looking& looking) {
             failed.push_back(ask.Key);
             continue;
         }
-        if (looking.Outcome[i] == kIdentified) identified.emplace_back(ask.Key, ask.Identity);
+        if (looking.Outcome[i] == kIdentified) identified.push_back({ask.Key, ask.Identity, ask.OnlyName});
         const auto [at, added] = index.emplace(ask.Identity, read.Asks.size());
         if (added) {
             read.Asks.push_back(ReducedAsk{std::move(ask.Path), ask.Levels, true, ask.Identity, ask.Key});
@@ -154,6 +155,17 @@ void ReducedWork::Gather(Looking& looking) {
     StartStore();
 }
 
+void ReducedWork::TakeWrites(std::vector<ReducedStore::Picture>& writes) {
+    // One transaction's worth at a time: a read asked meanwhile (a zoom
+    // step) waits for one transaction, not for all that was gathered.
+    int64_t bytes = 0;
+    size_t count = 0;
+    while (count < writes_.size() && (count == 0 || bytes < ReducedStore::kDefaultTransactionBytes))
+        bytes += PackedBytes(writes_[count++]);
+    writes.assign(std::make_move_iterator(writes_.begin()), std::make_move_iterator(writes_.begin() + ptrdiff_t(count)));
+    writes_.erase(writes_.begin(), writes_.begin() + ptrdiff_t(count));
+}
+
 void ReducedWork::StartStore() {
     if (storeRunning_) return;
     storeRunning_ = true;
@@ -161,6 +173,7 @@ void ReducedWork::StartStore() {
 }
 
 void ReducedWork::RunStore() {
+    bool usedUnwritten = false;  // reads whose use times are still to be written
     for (;;) {
         std::optional<Read> read;
         std::vector<ReducedStore::Picture> writes;
@@ -174,8 +187,8 @@ void ReducedWork::RunStore() {
                 if (reads_.front().Generation == generation_) read = std::move(reads_.front());
                 reads_.pop_front();
             }
-            if (!read) writes.swap(writes_);
-            if (!read && writes.empty() && forgets.empty()) {
+            if (!read) TakeWrites(writes);
+            if (!read && writes.empty() && forgets.empty() && !usedUnwritten) {
                 storeRunning_ = false;
                 return;
             }
@@ -184,8 +197,13 @@ void ReducedWork::RunStore() {
         for (const PictureIdentity& identity : forgets) store_->Forget(identity);
         if (read) {
             ReadStored(*read);
+            usedUnwritten = true;
             continue;
         }
+        // No read waits: the disk is written now (a write of pictures writes
+        // the use times first).
+        if (writes.empty()) store_->WriteUseTimes();
+        usedUnwritten = false;
         if (!writes.empty()) store_->Write(writes);
         std::lock_guard lock(mutex_);
         for (const ReducedStore::Picture& written : writes) {
