@@ -87,6 +87,7 @@ QImage ReducedPictures::Get(PathKey key, int level) {
 
 void ReducedPictures::LookAgain() {
     ++period_;
+    WatchFolders();
     if (lastShownIn_ == 0) return;  // nothing shown yet
     // What the view showed last is looked at though nothing paints: a file
     // rewritten is then seen within a period, not at the next paint.
@@ -103,7 +104,7 @@ void ReducedPictures::Look(PathKey key) {
     Batch(Ask{key, 0, false, {}});
 }
 
-uint32_t ReducedPictures::FolderOf(PathKey key, uint64_t nextLook) {
+uint32_t ReducedPictures::FolderOf(PathKey key) {
     PathState& state = paths_[key];
     if (state.Folder == kNoFolder) {
         const std::string& path = state.Path;
@@ -118,15 +119,21 @@ uint32_t ReducedPictures::FolderOf(PathKey key, uint64_t nextLook) {
             state.Folder = lastFolder_ = at->second;
         }
     }
-    Folder& found = folders_[state.Folder];
-    if (!found.Watched && watch_ && watch_->Watch(found.Name)) {
-        // Looks from the batch nextLook on see what changed before the watch
-        // began; what changes after it is told.
-        found.Watched = true;
-        found.Since = nextLook;
-        folderByName_[found.Name] = state.Folder;
-    }
     return state.Folder;
+}
+
+void ReducedPictures::WatchFolders() {
+    // On the timer, not when the pictures are first asked for: a watch on a
+    // folder of 100,000 names takes the kernel a while.
+    for (uint32_t index = 0; index < folders_.size(); ++index) {
+        Folder& folder = folders_[index];
+        if (folder.Watched || !watch_ || !watch_->Watch(folder.Name)) continue;
+        // Looks from the next batch on see what changed before the watch
+        // began; what changes after it is told.
+        folder.Watched = true;
+        folder.Since = flushes_ + 1;
+        folderByName_[folder.Name] = index;
+    }
 }
 
 void ReducedPictures::LeaveFile(PathKey key) {
@@ -228,12 +235,7 @@ void ReducedPictures::Flush() {
     ++flushes_;
     for (const Ask& ask : batch_) {
         PathState& state = paths_[ask.Key];
-        if (!ask.Known) {
-            // Its folder watched before the look: a change after the look
-            // is told.
-            FolderOf(ask.Key, flushes_);
-            state.LookFlush = flushes_;
-        }
+        if (!ask.Known) state.LookFlush = flushes_;
         asks.push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known, ask.Identity, ask.Key});
     }
     batch_.clear();
@@ -289,7 +291,7 @@ void ReducedPictures::Deliver() {
             state.Shown = nullptr;
             pathsOf_[looked.Identity].push_back(key);
         }
-        const Folder& folder = folders_[FolderOf(key, flushes_ + 1)];
+        const Folder& folder = folders_[FolderOf(key)];
         // Told of by the folder's watch once looked at after the watch began.
         const bool told = folder.Watched && state.LookFlush >= folder.Since;
         state.Watched = told && looked.OnlyName;

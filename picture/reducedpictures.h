@@ -145,9 +145,9 @@ private:
     void Batch(Ask ask);
     void AskNeighbours();
     void Look(PathKey key);
-    // The path's folder, watched from now on where it can be: looks sent
-    // in batch nextLook or later come after the watch began.
-    uint32_t FolderOf(PathKey key, uint64_t nextLook);
+    uint32_t FolderOf(PathKey key);
+    // Watches the folders of the paths looked at, where they can be.
+    void WatchFolders();
     // The file the path named changed or went: the path no longer looks
     // for it, and its other names are looked at.
     void LeaveFile(PathKey key);

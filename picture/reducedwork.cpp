@@ -47,15 +47,24 @@ struct ReducedWork::Looking {
 
 void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
     if (asks.empty()) return;
-    constexpr size_t kChunk = 2048;
+    // Shared by every reader, in chunks small enough to share a whole view's
+    // paths, large enough that a task costs little beside its looks.
+    const size_t count = asks.size();
+    const size_t readers = size_t(BackgroundReaders());
+    const size_t kChunk = std::clamp<size_t>((count + readers - 1) / readers, 256, 2048);
     auto looking = std::make_shared<Looking>();
-    looking->Outcome.assign(asks.size(), kKnown);
+    looking->Outcome.assign(count, kKnown);
     looking->Asks = std::move(asks);
-    const size_t count = looking->Asks.size();
     looking->Left = (count + kChunk - 1) / kChunk;
     {
         std::lock_guard lock(mutex_);
         looking->Generation = generation_;
+        // The store is opened while the paths are looked at, so that it
+        // reads at once when they are.
+        if (!storeOpening_) {
+            storeOpening_ = true;
+            StartStore();
+        }
     }
     for (size_t from = 0; from < count; from += kChunk)
         StartBackgroundRead([self = shared_from_this(), looking, from, to = std::min(count, from + kChunk)] {
@@ -173,6 +182,7 @@ void ReducedWork::StartStore() {
 }
 
 void ReducedWork::RunStore() {
+    if (!store_) store_ = std::make_unique<ReducedStore>(storeFolder_);
     bool usedUnwritten = false;  // reads whose use times are still to be written
     for (;;) {
         std::optional<Read> read;
@@ -193,7 +203,6 @@ void ReducedWork::RunStore() {
                 return;
             }
         }
-        if (!store_) store_ = std::make_unique<ReducedStore>(storeFolder_);
         for (const PictureIdentity& identity : forgets) store_->Forget(identity);
         if (read) {
             ReadStored(*read);

@@ -217,8 +217,9 @@ TEST_F(ReducedPicturesTest, AWatchedFolderTellsOfAChangeWithoutWaitingForThePeri
     const QImage before = Pattern(20, 20, 60), after = Pattern(20, 20, 61), later = Pattern(20, 20, 62);
     const std::string path = Picture("a", before);
     ReducedPictures reduced(Cache());
+    reduced.SetLookAgain(std::chrono::milliseconds(20));
     ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(before)[0]);
-    QTest::qWait(50);
+    QTest::qWait(150);  // the folder watched, and the file looked at once since
     reduced.SetLookAgain(std::chrono::hours(1));
     // In place, then by a rename over it, then removed.
     const std::string scratch = folder.File("scratch.bmp");
