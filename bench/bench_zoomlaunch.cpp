@@ -10,9 +10,10 @@
 // of the grey box the view paints where a picture is still on its way
 // (the pictures here never hold that grey); then a zoom step, Ctrl+minus
 // and then Ctrl+equals, each until the view has changed and holds no box;
-// then what the program spends sitting at the whole map for a while, doing
-// nothing but looking again whether the shown files changed (CPU time of
-// the user-interface thread and of all threads, per second); and the
+// then what the program spends sitting at the whole map for a while (from
+// 7 s after the steps on), doing nothing but looking again whether the
+// shown files changed (CPU time of the user-interface thread and of all
+// threads, per second); and the
 // program's peak memory (VmHWM) at the end. Screenshots are taken every
 // 10 ms or so, which bounds how finely the steps are seen. Each map in two
 // shapes, 40 and 100 pictures to a row: a narrower map is drawn from a
@@ -175,6 +176,8 @@ Run LaunchAndZoom(XServer& x, const std::string& folder, const std::string& cach
     // What the store still has on its way is written before the program ends.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (run.In >= 0 && idle > 0) {
+        // Past the first look again after the zoom: what it costs from then on.
+        std::this_thread::sleep_for(std::chrono::seconds(6));
         const std::string proc = "/proc/" + std::to_string(child);
         const std::string main = proc + "/task/" + std::to_string(child) + "/stat";
         const double mainBefore = CpuSeconds(main), allBefore = CpuSeconds(proc + "/stat");

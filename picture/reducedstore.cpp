@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <unordered_set>
-#include <utility>
 
 using namespace ReducedSchema;
 
@@ -135,7 +133,6 @@ ReducedStore::~ReducedStore() = default;
 
 void ReducedStore::Open() {
     db_.reset();
-    used_.clear();  // the ids of another file
     if (!PrepareCacheFolder(folder_)) return;
     const std::string path = folder_ + "/" + kFileName;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -167,7 +164,7 @@ void ReducedStore::Recover() {
 std::vector<QImage> ReducedStore::Read(const std::vector<Wanted>& wanted) {
     std::vector<QImage> found(wanted.size());
     if (!db_) return found;
-    std::vector<int64_t>& used = used_;
+    std::vector<int64_t> used;
     SqliteFile& file = db_->File;
     if (file.Exec("BEGIN")) {
         SqliteStatement find(file, kFind);
@@ -187,18 +184,11 @@ std::vector<QImage> ReducedStore::Read(const std::vector<Wanted>& wanted) {
         file.Exec("COMMIT");
     }
     if (Damaged()) {
-        used.clear();
         Recover();
         return std::vector<QImage>(wanted.size());
     }
+    MarkUsed(used);
     return found;
-}
-
-void ReducedStore::WriteUseTimes() {
-    if (!db_) return;
-    std::sort(used_.begin(), used_.end());
-    used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
-    MarkUsed(std::exchange(used_, {}));
 }
 
 void ReducedStore::MarkUsed(const std::vector<int64_t>& pictures) {
@@ -218,7 +208,6 @@ void ReducedStore::MarkUsed(const std::vector<int64_t>& pictures) {
 
 bool ReducedStore::Write(const std::vector<Picture>& pictures) {
     if (!db_ || pictures.empty()) return false;
-    WriteUseTimes();  // what was read counts before anything is given back
     bool all = true;
     for (size_t from = 0; from < pictures.size() && db_;) {
         size_t to = from;
@@ -335,7 +324,6 @@ void ReducedStore::GiveBack() {
 
 void ReducedStore::SetBound(int64_t bytes) {
     bound_ = std::max<int64_t>(0, bytes);
-    WriteUseTimes();  // what was read counts before anything is given back
     GiveBack();
 }
 

@@ -43,13 +43,9 @@ public:
         int Level = 1;  // past the picture's last level: its last (1 x 1)
     };
     // Each wanted level as stored (Format_RGB32), null where it is not, all
-    // in one read. The pictures found count as used now; that is written by
-    // WriteUseTimes, once per store and picture, so a run that shows them
-    // again writes nothing.
+    // in one read. The pictures found count as used now (written once per
+    // store and picture, so a run that shows them again writes nothing).
     std::vector<QImage> Read(const std::vector<Wanted>& wanted);
-    // Writes when the pictures read since were used: after the reads, so
-    // that what they found is not held up by a write to the disk.
-    void WriteUseTimes();
 
     struct Picture {
         PictureIdentity Identity;
@@ -92,5 +88,4 @@ private:
     int64_t bound_;
     int64_t transactionBytes_ = kDefaultTransactionBytes;
     std::unique_ptr<Database> db_;
-    std::vector<int64_t> used_;  // pictures read and not yet marked as used
 };

@@ -47,24 +47,15 @@ struct ReducedWork::Looking {
 
 void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
     if (asks.empty()) return;
-    // Shared by every reader, in chunks small enough to share a whole view's
-    // paths, large enough that a task costs little beside its looks.
-    const size_t count = asks.size();
-    const size_t readers = size_t(BackgroundReaders());
-    const size_t kChunk = std::clamp<size_t>((count + readers - 1) / readers, 256, 2048);
+    constexpr size_t kChunk = 2048;
     auto looking = std::make_shared<Looking>();
-    looking->Outcome.assign(count, kKnown);
+    looking->Outcome.assign(asks.size(), kKnown);
     looking->Asks = std::move(asks);
+    const size_t count = looking->Asks.size();
     looking->Left = (count + kChunk - 1) / kChunk;
     {
         std::lock_guard lock(mutex_);
         looking->Generation = generation_;
-        // The store is opened while the paths are looked at, so that it
-        // reads at once when they are.
-        if (!storeOpening_) {
-            storeOpening_ = true;
-            StartStore();
-        }
     }
     for (size_t from = 0; from < count; from += kChunk)
         StartBackgroundRead([self = shared_from_this(), looking, from, to = std::min(count, from + kChunk)] {
@@ -182,8 +173,6 @@ void ReducedWork::StartStore() {
 }
 
 void ReducedWork::RunStore() {
-    if (!store_) store_ = std::make_unique<ReducedStore>(storeFolder_);
-    bool usedUnwritten = false;  // reads whose use times are still to be written
     for (;;) {
         std::optional<Read> read;
         std::vector<ReducedStore::Picture> writes;
@@ -198,21 +187,17 @@ void ReducedWork::RunStore() {
                 reads_.pop_front();
             }
             if (!read) TakeWrites(writes);
-            if (!read && writes.empty() && forgets.empty() && !usedUnwritten) {
+            if (!read && writes.empty() && forgets.empty()) {
                 storeRunning_ = false;
                 return;
             }
         }
+        if (!store_) store_ = std::make_unique<ReducedStore>(storeFolder_);
         for (const PictureIdentity& identity : forgets) store_->Forget(identity);
         if (read) {
             ReadStored(*read);
-            usedUnwritten = true;
             continue;
         }
-        // No read waits: the disk is written now (a write of pictures writes
-        // the use times first).
-        if (writes.empty()) store_->WriteUseTimes();
-        usedUnwritten = false;
         if (!writes.empty()) store_->Write(writes);
         std::lock_guard lock(mutex_);
         for (const ReducedStore::Picture& written : writes) {

@@ -131,7 +131,6 @@ private:
     int64_t peakUnwrittenBytes_ = 0;
     int64_t inFlightBound_ = kDefaultInFlightBytes;
     bool storeRunning_ = false;
-    bool storeOpening_ = false;  // the store task was started once (it opens the store first)
     std::unordered_map<PictureIdentity, Decoding, PictureIdentityHash> decoding_;
     std::deque<PictureIdentity> decodeQueue_;
     int decoders_ = 0;
