@@ -10,14 +10,21 @@
 // of the grey box the view paints where a picture is still on its way
 // (the pictures here never hold that grey); then a zoom step, Ctrl+minus
 // and then Ctrl+equals, each until the view has changed and holds no box;
-// and the program's peak memory (VmHWM) at the end. Screenshots are taken
-// every 10 ms or so, which bounds how finely the steps are seen. Beside
-// it, a bare loop on one thread decoding the 1,000 files with QImage and
-// keeping them. Medians of the rounds.
+// then what the program spends sitting at the whole map for a while (from
+// 7 s after the steps on), doing nothing but looking again whether the
+// shown files changed (CPU time of the user-interface thread and of all
+// threads, per second); and the
+// program's peak memory (VmHWM) at the end. Screenshots are taken every
+// 10 ms or so, which bounds how finely the steps are seen. Each map in two
+// shapes, 40 and 100 pictures to a row: a narrower map is drawn from a
+// larger reduced level. Beside it, a bare loop on one thread decoding the
+// 1,000 files with QImage and keeping them. Medians of the rounds.
 //
 //   bench_zoomlaunch [FOLDER]      (default: a folder under /tmp, kept for reruns)
 //   BENCH_ZOOM_ROUNDS=N            rounds (default 3)
 //   BENCH_ZOOM_COUNTS=1000         only these maps (comma-separated)
+//   BENCH_ZOOM_SHAPES=40,100       pictures to a row (comma-separated)
+//   BENCH_ZOOM_IDLE=S              seconds sat at the whole map (default 11; 0: not measured)
 //   BENCH_ZOOM_PROGRAM=PATH        another build of the program (default: this build's)
 
 #include "benchmaps.h"
@@ -122,11 +129,13 @@ struct Run {
     double Filled = -1;  // from Ctrl+9 until no box; -1: never
     double Out = -1;     // Ctrl+minus until repainted without a box
     double In = -1;      // Ctrl+equals, the same
+    double IdleMainMs = -1;  // CPU a second sitting at the whole map: the user-interface thread
+    double IdleAllMs = -1;   // all threads
     double PeakMb = 0;
     std::string Failure;
 };
 
-Run LaunchAndZoom(XServer& x, const std::string& folder, const std::string& cache) {
+Run LaunchAndZoom(XServer& x, const std::string& folder, const std::string& cache, double idle) {
     Run run;
     x.Drain();
     const pid_t child = StartProgram(x, folder, {"XDG_CACHE_HOME=" + cache});
@@ -166,10 +175,29 @@ Run LaunchAndZoom(XServer& x, const std::string& folder, const std::string& cach
     }
     // What the store still has on its way is written before the program ends.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (run.In >= 0 && idle > 0) {
+        // Past the first look again after the zoom: what it costs from then on.
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        const std::string proc = "/proc/" + std::to_string(child);
+        const std::string main = proc + "/task/" + std::to_string(child) + "/stat";
+        const double mainBefore = CpuSeconds(main), allBefore = CpuSeconds(proc + "/stat");
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+        run.IdleMainMs = (CpuSeconds(main) - mainBefore) * 1000 / idle;
+        run.IdleAllMs = (CpuSeconds(proc + "/stat") - allBefore) * 1000 / idle;
+    }
     run.PeakMb = PeakMb(child);
     EndProgram(child);
     if (run.Filled < 0) run.Failure = "the whole map never filled in";
     return run;
+}
+
+// "40,100" as numbers in 1..most.
+std::vector<int> NumberList(const char* text, int most) {
+    std::vector<int> numbers;
+    std::stringstream list(text);
+    for (std::string item; std::getline(list, item, ',');)
+        if (const int n = std::atoi(item.c_str()); n > 0 && n <= most) numbers.push_back(n);
+    return numbers;
 }
 
 std::string Ms(double seconds) {
@@ -186,16 +214,14 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/tmp/zemlevid-bench-zoomlaunch";
     const int rounds = std::max(1, std::getenv("BENCH_ZOOM_ROUNDS") ? std::atoi(std::getenv("BENCH_ZOOM_ROUNDS")) : 3);
     std::vector<int> counts{kDistinct, kLargest};
-    if (const char* only = std::getenv("BENCH_ZOOM_COUNTS")) {
-        counts.clear();
-        std::stringstream list(only);
-        for (std::string item; std::getline(list, item, ',');)
-            if (const int n = std::atoi(item.c_str()); n > 0 && n <= kLargest) counts.push_back(n);
-    }
+    if (const char* only = std::getenv("BENCH_ZOOM_COUNTS")) counts = NumberList(only, kLargest);
+    std::vector<int> shapes{40, kColumns};
+    if (const char* only = std::getenv("BENCH_ZOOM_SHAPES")) shapes = NumberList(only, kLargest);
+    const double idle = std::getenv("BENCH_ZOOM_IDLE") ? std::atof(std::getenv("BENCH_ZOOM_IDLE")) : 11;
     std::printf("Preparing %s ...\n", folder.c_str());
     std::fflush(stdout);
     const char* other = std::getenv("BENCH_ZOOM_PROGRAM");
-    MakeProgramFolder(folder, counts, other ? other : ZEMLEVID_PROGRAM, Pattern::NeverGrey);
+    MakeProgramFolder(folder, counts, other ? other : ZEMLEVID_PROGRAM, Pattern::NeverGrey, shapes);
     WarmCache(ImageFolder(folder));
     XServer x;
     if (!x.Ready()) {
@@ -209,40 +235,47 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) loops.push_back(DecodeLoop(ImageFolder(folder)));
     const double loop = Median(loops);
     std::printf("\nbare QImage loop decoding the %d files: %.3f s (median)\n\n", kDistinct, loop);
-    std::printf("  %-9s %-5s %12s %8s %12s %12s %9s   Ctrl+9 all rounds (s)\n", "pictures", "store", "Ctrl+9 filled",
-                "x loop", "Ctrl+minus", "Ctrl+equal", "peak MB");
+    std::printf("  %-9s %-4s %-5s %12s %8s %11s %11s %15s %8s   Ctrl+9 all rounds (s)\n", "pictures", "row", "store",
+                "Ctrl+9 filled", "x loop", "Ctrl+minus", "Ctrl+equal", "idle ms/s ui/all", "peak MB");
     int failures = 0;
-    for (int count : counts) {
-        OpenFirst(folder, count);
-        std::vector<double> filled[2], outs[2], ins[2], peaks[2];
-        for (int round = 0; round < rounds; ++round) {
-            const std::string cache = folder + "/cache";
-            std::filesystem::remove_all(cache);
-            std::filesystem::create_directories(cache);
-            for (int warm = 0; warm < 2; ++warm) {
-                const Run run = LaunchAndZoom(x, folder, cache);
-                if (!run.Failure.empty()) {
-                    std::fprintf(stderr, "bench_zoomlaunch: %d pictures, %s: %s\n", count, warm ? "warm" : "cold",
-                                 run.Failure.c_str());
-                    ++failures;
+    for (int count : counts)
+        for (int columns : shapes) {
+            OpenFirst(folder, count, columns);
+            std::vector<double> filled[2], outs[2], ins[2], idleMain[2], idleAll[2], peaks[2];
+            for (int round = 0; round < rounds; ++round) {
+                const std::string cache = folder + "/cache";
+                std::filesystem::remove_all(cache);
+                std::filesystem::create_directories(cache);
+                for (int warm = 0; warm < 2; ++warm) {
+                    const Run run = LaunchAndZoom(x, folder, cache, idle);
+                    if (!run.Failure.empty()) {
+                        std::fprintf(stderr, "bench_zoomlaunch: %d pictures %d to a row, %s: %s\n", count, columns,
+                                     warm ? "warm" : "cold", run.Failure.c_str());
+                        ++failures;
+                    }
+                    if (run.Filled >= 0) filled[warm].push_back(run.Filled);
+                    if (run.Out >= 0) outs[warm].push_back(run.Out);
+                    if (run.In >= 0) ins[warm].push_back(run.In);
+                    if (run.IdleMainMs >= 0) idleMain[warm].push_back(run.IdleMainMs);
+                    if (run.IdleAllMs >= 0) idleAll[warm].push_back(run.IdleAllMs);
+                    peaks[warm].push_back(run.PeakMb);
                 }
-                if (run.Filled >= 0) filled[warm].push_back(run.Filled);
-                if (run.Out >= 0) outs[warm].push_back(run.Out);
-                if (run.In >= 0) ins[warm].push_back(run.In);
-                peaks[warm].push_back(run.PeakMb);
+            }
+            auto median = [](const std::vector<double>& values) { return values.empty() ? -1 : Median(values); };
+            for (int warm = 0; warm < 2; ++warm) {
+                const double filledIn = median(filled[warm]);
+                char idleText[32] = "n/a";
+                if (!idleMain[warm].empty())
+                    std::snprintf(idleText, sizeof idleText, "%.1f/%.1f", median(idleMain[warm]), median(idleAll[warm]));
+                std::printf("  %-9d %-4d %-5s %10.3f s %8.3f %11s %11s %15s %8.0f  ", count, columns,
+                            warm ? "warm" : "cold", filledIn, loop > 0 && filledIn >= 0 ? filledIn / loop : 0.0,
+                            Ms(median(outs[warm])).c_str(), Ms(median(ins[warm])).c_str(), idleText,
+                            Median(peaks[warm]));
+                for (double t : filled[warm]) std::printf(" %.3f", t);
+                std::printf("\n");
+                std::fflush(stdout);
             }
         }
-        for (int warm = 0; warm < 2; ++warm) {
-            const double median = filled[warm].empty() ? -1 : Median(filled[warm]);
-            std::printf("  %-9d %-5s %10.3f s %8.2f %12s %12s %9.0f  ", count, warm ? "warm" : "cold", median,
-                        loop > 0 && median >= 0 ? median / loop : 0.0,
-                        Ms(outs[warm].empty() ? -1 : Median(outs[warm])).c_str(),
-                        Ms(ins[warm].empty() ? -1 : Median(ins[warm])).c_str(), Median(peaks[warm]));
-            for (double t : filled[warm]) std::printf(" %.3f", t);
-            std::printf("\n");
-            std::fflush(stdout);
-        }
-    }
     OpenFirst(folder, 0);
     return failures == 0 ? 0 : 1;
 }

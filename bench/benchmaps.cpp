@@ -91,20 +91,24 @@ void CopyProgram(const std::string& from, const std::string& folder) {
 
 std::string ImageFolder(const std::string& folder) { return folder + "/img"; }
 
-std::string MapName(int count) { return std::string("m").append(std::to_string(count)); }
+std::string MapName(int count, int columns) {
+    std::string name = "m" + std::to_string(count);
+    return columns == kColumns ? name : name + "w" + std::to_string(columns);
+}
 
 void MakeProgramFolder(const std::string& folder, const std::vector<int>& counts, const std::string& program,
-                       Pattern pattern) {
+                       Pattern pattern, const std::vector<int>& shapes) {
     MakePictures(ImageFolder(folder), kLargest, ImageFolder(folder), pattern);
-    for (int count : counts) {
-        const std::string path = folder + "/" + MapName(count) + ".txt";
-        if (!Exists(path)) SaveTextList(MapLines(count), path);
-    }
+    for (int count : counts)
+        for (int columns : shapes) {
+            const std::string path = folder + "/" + MapName(count, columns) + ".txt";
+            if (!Exists(path)) SaveTextList(MapLines(count, columns), path);
+        }
     CopyProgram(program, folder);
 }
 
-void OpenFirst(const std::string& folder, int count) {
-    SaveTextList({MapName(count)}, folder + "/" + Text1251("Список карт.txt"));
+void OpenFirst(const std::string& folder, int count, int columns) {
+    SaveTextList({MapName(count, columns)}, folder + "/" + Text1251("Список карт.txt"));
 }
 
 double DecodeLoop(const std::string& distinctFolder) {

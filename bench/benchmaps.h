@@ -48,12 +48,14 @@ void CopyProgram(const std::string& from, const std::string& folder);
 // the 100,000 pictures, the maps mN.txt of N pictures for each count (made
 // when missing) and a fresh copy of the program.
 std::string ImageFolder(const std::string& folder);
-std::string MapName(int count);
+// mN for N pictures 100 to a row; mNwC for C to a row.
+std::string MapName(int count, int columns = kColumns);
+// Maps of every count in every shape (pictures to a row).
 void MakeProgramFolder(const std::string& folder, const std::vector<int>& counts, const std::string& program,
-                       Pattern pattern = Pattern::Plain);
+                       Pattern pattern = Pattern::Plain, const std::vector<int>& shapes = {kColumns});
 // The catalogue names the map the program opens first. It is the bench's
 // own folder: nobody else's catalogue is rewritten.
-void OpenFirst(const std::string& folder, int count);
+void OpenFirst(const std::string& folder, int count, int columns = kColumns);
 
 // One thread decoding the 1,000 distinct files with QImage and keeping them
 // all: the floor the figures are read against. Seconds; -1 when one failed.

@@ -35,8 +35,10 @@ double Median(std::vector<double> values) {
 
 XServer::XServer() {
     std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 60 && !connection_; ++attempt) {
-        const int number = 40 + int(random() % 60);
+    // BENCH_DISPLAY=N: that display only (where displays are handed out).
+    const char* chosen = std::getenv("BENCH_DISPLAY");
+    for (int attempt = 0; attempt < (chosen ? 1 : 60) && !connection_; ++attempt) {
+        const int number = chosen ? std::atoi(chosen) : 40 + int(random() % 60);
         const std::string digits = std::to_string(number);
         if (Exists(std::string("/tmp/.X11-unix/X").append(digits)) || Exists(std::string("/tmp/.X").append(digits) + "-lock"))
             continue;

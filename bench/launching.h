@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d);
 double Median(std::vector<double> values);
 
-// An X server of our own on a free display, ended with the bench.
+// An X server of our own on a free display (BENCH_DISPLAY=N: on :N only),
+// ended with the bench.
 class XServer {
 public:
     XServer();

@@ -14,9 +14,16 @@ size_t PictureIdentityHash::operator()(const PictureIdentity& identity) const no
     return size_t(hash);
 }
 
-bool ReadPictureIdentity(const std::string& path, PictureIdentity& identity) {
+bool ReadPictureIdentity(const std::string& path, PictureIdentity& identity, bool* onlyName) {
+    const std::string name = ToUtf8(path);
     struct stat info {};
-    if (::stat(ToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // The name itself first: one call for a plain file, a second through a
+    // symbolic link.
+    if (::lstat(name.c_str(), &info) != 0) return false;
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && ::stat(name.c_str(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) return false;
+    if (onlyName) *onlyName = !link && info.st_nlink == 1;
     identity.Device = int64_t(info.st_dev);
     identity.Inode = int64_t(info.st_ino);
     identity.Size = int64_t(info.st_size);

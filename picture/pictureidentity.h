@@ -26,4 +26,7 @@ struct PictureIdentityHash {
 
 // path: a real path as the program keeps it (1251). False when there is no
 // regular file there (gone, a folder, a device, no permission to look).
-bool ReadPictureIdentity(const std::string& path, PictureIdentity& identity);
+// onlyName, when given: whether path is the file's one name (one link, and
+// path itself no symbolic link), so that every change to the file is a
+// change in path's folder.
+bool ReadPictureIdentity(const std::string& path, PictureIdentity& identity, bool* onlyName = nullptr);

@@ -1,6 +1,7 @@
 #include "picture/reducedpictures.h"
 
 #include "picture/cachefolder.h"
+#include "picture/folderwatch.h"
 #include "picture/reducedwork.h"
 #include "platform/text1251.h"
 
@@ -24,6 +25,7 @@ ReducedPictures::ReducedPictures(std::string cacheFolder, QObject* parent)
     periodTimer_ = new QTimer(receiver_.get());
     connect(periodTimer_, &QTimer::timeout, receiver_.get(), [this] { LookAgain(); });
     periodTimer_->start(kLookAgain);
+    SetFolderWatching(true);
 }
 
 ReducedPictures::~ReducedPictures() {
@@ -37,6 +39,7 @@ ReducedPictures::PathKey ReducedPictures::Key(const std::string& filePath) {
     if (added) {
         PathState state;
         state.Path = filePath;
+        state.Looker = at->second;
         paths_.push_back(std::move(state));
     }
     return at->second;
@@ -57,10 +60,13 @@ QImage ReducedPictures::Get(PathKey key, int level) {
         if (entry) {
             memory_.Use(entry);
             state.ShownIn = lastShownIn_ = period_;
-            // Shown as it is now; changed, it comes again.
-            if (state.Checked != period_ && !(state.Asked & kLookBit)) {
-                state.Asked |= kLookBit;
-                Batch(Ask{key, 0, false, {}});
+            // Shown as it is now; changed, it comes again. Its folder's
+            // watch tells of a change; else the file is looked at through
+            // the name that looks for it.
+            if (!state.Watched) {
+                PathState& looker = paths_[state.Looker];
+                looker.ShownIn = period_;
+                if (looker.Checked != period_) Look(state.Looker);
             }
             if (!(state.NearAsked & (uint64_t(1) << level))) {
                 // Asked once the paint is done: this runs for every tile of it.
@@ -81,21 +87,116 @@ QImage ReducedPictures::Get(PathKey key, int level) {
 
 void ReducedPictures::LookAgain() {
     ++period_;
+    WatchFolders();
     if (lastShownIn_ == 0) return;  // nothing shown yet
     // What the view showed last is looked at though nothing paints: a file
     // rewritten is then seen within a period, not at the next paint.
     for (PathKey key = 0; key < paths_.size(); ++key) {
-        PathState& state = paths_[key];
-        if (!state.Known || state.ShownIn != lastShownIn_ || (state.Asked & kLookBit)) continue;
-        state.Asked |= kLookBit;
-        Batch(Ask{key, 0, false, {}});
+        const PathState& state = paths_[key];
+        if (state.ShownIn == lastShownIn_ && !state.Watched && state.Looker == key) Look(key);
     }
+}
+
+void ReducedPictures::Look(PathKey key) {
+    PathState& state = paths_[key];
+    if (!state.Known || (state.Asked & kLookBit)) return;
+    state.Asked |= kLookBit;
+    Batch(Ask{key, 0, false, {}});
+}
+
+uint32_t ReducedPictures::FolderOf(PathKey key) {
+    PathState& state = paths_[key];
+    if (state.Folder == kNoFolder) {
+        const std::string& path = state.Path;
+        const size_t slash = path.rfind('/');
+        const std::string_view folder = slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash);
+        // Paths come folder by folder: most are in the folder of the last.
+        if (lastFolder_ < folders_.size() && folders_[lastFolder_].Path == folder) {
+            state.Folder = lastFolder_;
+        } else {
+            const auto [at, added] = folderIndex_.try_emplace(std::string(folder), uint32_t(folders_.size()));
+            if (added) folders_.push_back(Folder{std::string(folder), ToUtf8(folder), false, 0});
+            state.Folder = lastFolder_ = at->second;
+        }
+    }
+    return state.Folder;
+}
+
+void ReducedPictures::WatchFolders() {
+    // On the timer, not when the pictures are first asked for: a watch on a
+    // folder of 100,000 names takes the kernel a while.
+    for (uint32_t index = 0; index < folders_.size(); ++index) {
+        Folder& folder = folders_[index];
+        if (folder.Watched || !watch_ || !watch_->Watch(folder.Name)) continue;
+        // Looks from the next batch on see what changed before the watch
+        // began; what changes after it is told.
+        folder.Watched = true;
+        folder.Since = flushes_ + 1;
+        folderByName_[folder.Name] = index;
+    }
+}
+
+void ReducedPictures::LeaveFile(PathKey key) {
+    PathState& state = paths_[key];
+    state.Watched = false;
+    if (!state.Known) return;
+    const auto looker = lookerOf_.find(state.Identity);
+    if (looker == lookerOf_.end() || looker->second != key) return;
+    lookerOf_.erase(looker);
+    // The names left of the old file look for another to look for it.
+    if (const auto paths = pathsOf_.find(state.Identity); paths != pathsOf_.end())
+        for (const PathKey other : paths->second)
+            if (other != key && paths_[other].Known && paths_[other].Identity == state.Identity) Look(other);
+}
+
+void ReducedPictures::FolderChanged(const std::string& folder, const std::string& name) {
+    const auto index = folderByName_.find(folder);
+    if (index == folderByName_.end()) return;
+    // A name 1251 cannot hold is no picture of ours.
+    const auto key = keys_.find(folders_[index->second].Path + "/" + FromUtf8(name));
+    if (key != keys_.end()) Look(key->second);
+}
+
+void ReducedPictures::FolderLost(const std::string& folder) {
+    uint32_t lost = kNoFolder;
+    if (!folder.empty()) {
+        const auto index = folderByName_.find(folder);
+        if (index == folderByName_.end()) return;
+        lost = index->second;
+        folderByName_.erase(index);
+        folders_[lost].Watched = false;  // watched again when one of its paths is next looked at
+    }
+    // What changed meanwhile was not told: every path there is looked at.
+    for (PathKey key = 0; key < paths_.size(); ++key) {
+        PathState& state = paths_[key];
+        if (lost != kNoFolder && state.Folder != lost) continue;
+        state.Watched = false;
+        if (lost != kNoFolder) state.Folder = kNoFolder;
+        Look(key);
+    }
+}
+
+void ReducedPictures::SetFolderWatching(bool watch) {
+    if (watch == (watch_ != nullptr)) return;
+    if (!watch) {
+        delete watch_;
+        watch_ = nullptr;
+        FolderLost({});
+        folderByName_.clear();
+        for (Folder& folder : folders_) folder.Watched = false;
+        return;
+    }
+    watch_ = new FolderWatch(receiver_.get());
+    connect(watch_, &FolderWatch::Changed, receiver_.get(),
+            [this](const std::string& folder, const std::string& name) { FolderChanged(folder, name); });
+    connect(watch_, &FolderWatch::Lost, receiver_.get(), [this](const std::string& folder) { FolderLost(folder); });
 }
 
 void ReducedPictures::Renew(const std::string& filePath) {
     const auto found = keys_.find(filePath);
     if (found == keys_.end()) return;
     PathState& state = paths_[found->second];
+    LeaveFile(found->second);
     if (state.Known) {
         memory_.Forget(state.Identity);
         work_->Forget(state.Identity);
@@ -131,9 +232,12 @@ void ReducedPictures::Batch(Ask ask) {
 void ReducedPictures::Flush() {
     std::vector<ReducedAsk> asks;
     asks.reserve(batch_.size());
-    for (const Ask& ask : batch_)
-        asks.push_back(ReducedAsk{paths_[ask.Key].Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
-                                  ask.Identity, ask.Key});
+    ++flushes_;
+    for (const Ask& ask : batch_) {
+        PathState& state = paths_[ask.Key];
+        if (!ask.Known) state.LookFlush = flushes_;
+        asks.push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known, ask.Identity, ask.Key});
+    }
     batch_.clear();
     work_->Ask(std::move(asks));
 }
@@ -173,17 +277,32 @@ void ReducedPictures::Deliver() {
     lastDelivery_ = now;
     ReducedDone done = work_->TakeDone();
     bool changed = false;
-    for (const auto& [key, identity] : done.Identified) {
+    for (const ReducedDone::Looked& looked : done.Identified) {
+        const PathKey key = looked.Key;
         PathState& state = paths_[key];
         state.Checked = period_;
         state.Asked &= ~kLookBit;
-        if (state.Known && state.Identity == identity) continue;
-        // A file changed since it was shown: the view asks again.
-        changed |= state.Known;
-        state.Identity = identity;
-        state.Known = true;
-        state.Shown = nullptr;
-        pathsOf_[identity].push_back(key);
+        if (!state.Known || state.Identity != looked.Identity) {
+            // A file changed since it was shown: the view asks again.
+            changed |= state.Known;
+            LeaveFile(key);
+            state.Identity = looked.Identity;
+            state.Known = true;
+            state.Shown = nullptr;
+            pathsOf_[looked.Identity].push_back(key);
+        }
+        const Folder& folder = folders_[FolderOf(key)];
+        // Told of by the folder's watch once looked at after the watch began.
+        const bool told = folder.Watched && state.LookFlush >= folder.Since;
+        state.Watched = told && looked.OnlyName;
+        if (!told) {
+            // The path looks itself: a rename over it is told by nobody.
+            state.Looker = key;
+        } else if (!state.Watched) {
+            // A rename over it is told; a write through any name changes the
+            // file all its names share, so one name looks for all.
+            state.Looker = lookerOf_.try_emplace(looked.Identity, key).first->second;
+        }
     }
     // Levels only fetched beside the shown ones are no news for the view.
     bool wanted = false;
@@ -201,6 +320,7 @@ void ReducedPictures::Deliver() {
     }
     for (const PathKey key : done.Failed) {
         PathState& state = paths_[key];
+        LeaveFile(key);
         state.Asked = 0;
         state.Unreadable = true;
         state.Known = false;  // what memory holds of it is not the file any more

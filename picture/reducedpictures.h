@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+class FolderWatch;
 class QTimer;
 class ReducedWork;
 
@@ -45,10 +46,13 @@ public:
     // and getting it starts (disk store first, else the file decoded and every
     // level made and stored); Arrived() follows. Repeated calls for a picture
     // on its way start nothing new; a file that could not be read is not
-    // tried again by this object. A path asked for is looked at again every
-    // few seconds (in the background): a file changed meanwhile gets its
-    // levels made anew, and Arrived() tells. Level below 1: null, nothing
-    // started.
+    // tried again by this object. A file shown is watched for changes: a
+    // file changed meanwhile gets its levels made anew, and Arrived() tells.
+    // Where the kernel tells of changes in the path's folder (FolderWatch),
+    // that is all; a file of several names is also looked at by one of them
+    // every few seconds (a write through a name in another folder is no
+    // event here), and a path in a folder that cannot be watched is looked
+    // at itself every few seconds. Level below 1: null, nothing started.
     QImage Get(const std::string& filePath, int level);
 
     // The same by a key kept for the path: a view asking for many pictures
@@ -70,6 +74,9 @@ public:
     // How often the file of a path shown is looked at again (default 5 s),
     // whether or not the view paints meanwhile.
     void SetLookAgain(std::chrono::milliseconds every);
+    // Whether folders are watched for changes (default yes); without, every
+    // path shown is looked at again every period, as on a network share.
+    void SetFolderWatching(bool watch);
     // Bytes of levels made and not yet on disk, past which decoding waits
     // for the store (ReducedWork); and the most there were at once.
     void SetInFlightBound(int64_t bytes);
@@ -93,6 +100,8 @@ private:
     void Flush();
     void Deliver();
     void LookAgain();
+    void FolderChanged(const std::string& folder, const std::string& name);
+    void FolderLost(const std::string& folder);
 
     // What is known of one path: its file, the levels on their way.
     struct PathState {
@@ -108,6 +117,21 @@ private:
         ReducedMemory::Entry* Shown = nullptr;
         int ShownLevel = 0;
         uint64_t ShownRemovals = 0;
+        // Changes to its file are told by its folder's watch: never looked
+        // at on the timer.
+        bool Watched = false;
+        // The path looked at for its file (and all its names), while its
+        // folder is watched; itself when it is the one.
+        PathKey Looker = 0;
+        uint32_t Folder = kNoFolder;  // index in folders_
+        uint64_t LookFlush = 0;  // the batch that took its last look
+    };
+    static constexpr uint32_t kNoFolder = ~uint32_t(0);
+    struct Folder {
+        std::string Path;  // 1251, as the paths in it
+        std::string Name;  // the file system's bytes, as the watch tells it
+        bool Watched = false;
+        uint64_t Since = 0;  // looks from this batch on come after the watch began
     };
     // By key: the path's text is copied for the work only when the batch
     // goes, after the paint that asked.
@@ -120,6 +144,13 @@ private:
 
     void Batch(Ask ask);
     void AskNeighbours();
+    void Look(PathKey key);
+    uint32_t FolderOf(PathKey key);
+    // Watches the folders of the paths looked at, where they can be.
+    void WatchFolders();
+    // The file the path named changed or went: the path no longer looks
+    // for it, and its other names are looked at.
+    void LeaveFile(PathKey key);
 
     std::shared_ptr<ReducedWork> work_;
     std::unique_ptr<QObject> receiver_;  // queued deliveries go with it
@@ -129,6 +160,14 @@ private:
     std::unordered_map<std::string, PathKey> keys_;
     // The paths of each file, to clear what they asked when its levels come.
     std::unordered_map<PictureIdentity, std::vector<PathKey>, PictureIdentityHash> pathsOf_;
+    // The path that looks for each file on the timer.
+    std::unordered_map<PictureIdentity, PathKey, PictureIdentityHash> lookerOf_;
+    FolderWatch* watch_ = nullptr;  // null: folders are not watched
+    std::vector<Folder> folders_;
+    std::unordered_map<std::string, uint32_t> folderIndex_;  // by Folder::Path
+    std::unordered_map<std::string, uint32_t> folderByName_;  // by Folder::Name
+    uint32_t lastFolder_ = kNoFolder;
+    uint64_t flushes_ = 0;  // batches sent
     // Levels shown whose neighbours are to be asked for, and the
     // neighbouring levels asked, by file: the paths of one file ask once.
     std::vector<std::pair<PathKey, int>> nearQueue_;

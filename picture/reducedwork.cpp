@@ -61,7 +61,8 @@ void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
         StartBackgroundRead([self = shared_from_this(), looking, from, to = std::min(count, from + kChunk)] {
             for (size_t i = from; i < to; ++i) {
                 ReducedAsk& ask = looking->Asks[i];
-                if (!ask.Known) looking->Outcome[i] = ReadPictureIdentity(ask.Path, ask.Identity) ? kIdentified : kFailed;
+                if (!ask.Known)
+                    looking->Outcome[i] = ReadPictureIdentity(ask.Path, ask.Identity, &ask.OnlyName) ? kIdentified : kFailed;
             }
             if (looking->Left.fetch_sub(1, std::memory_order_acq_rel) == 1) self->Gather(*looking);
         });
@@ -123,7 +124,7 @@ void ReducedWork::Gather(Looking& looking) {
     // One entry a file: its levels and every path naming it.
     std::unordered_map<PictureIdentity, size_t, PictureIdentityHash> index;
     Read read{looking.Generation, {}, {}};
-    std::vector<std::pair<ReducedPathKey, PictureIdentity>> identified;
+    std::vector<ReducedDone::Looked> identified;
     std::vector<ReducedPathKey> failed;
     for (size_t i = 0; i < looking.Asks.size(); ++i) {
         ReducedAsk& ask = looking.Asks[i];
@@ -131,7 +132,7 @@ void ReducedWork::Gather(Looking& looking) {
             failed.push_back(ask.Key);
             continue;
         }
-        if (looking.Outcome[i] == kIdentified) identified.emplace_back(ask.Key, ask.Identity);
+        if (looking.Outcome[i] == kIdentified) identified.push_back({ask.Key, ask.Identity, ask.OnlyName});
         const auto [at, added] = index.emplace(ask.Identity, read.Asks.size());
         if (added) {
             read.Asks.push_back(ReducedAsk{std::move(ask.Path), ask.Levels, true, ask.Identity, ask.Key});
@@ -154,6 +155,17 @@ void ReducedWork::Gather(Looking& looking) {
     StartStore();
 }
 
+void ReducedWork::TakeWrites(std::vector<ReducedStore::Picture>& writes) {
+    // One transaction's worth at a time: a read asked meanwhile (a zoom
+    // step) waits for one transaction, not for all that was gathered.
+    int64_t bytes = 0;
+    size_t count = 0;
+    while (count < writes_.size() && (count == 0 || bytes < ReducedStore::kDefaultTransactionBytes))
+        bytes += PackedBytes(writes_[count++]);
+    writes.assign(std::make_move_iterator(writes_.begin()), std::make_move_iterator(writes_.begin() + ptrdiff_t(count)));
+    writes_.erase(writes_.begin(), writes_.begin() + ptrdiff_t(count));
+}
+
 void ReducedWork::StartStore() {
     if (storeRunning_) return;
     storeRunning_ = true;
@@ -174,7 +186,7 @@ void ReducedWork::RunStore() {
                 if (reads_.front().Generation == generation_) read = std::move(reads_.front());
                 reads_.pop_front();
             }
-            if (!read) writes.swap(writes_);
+            if (!read) TakeWrites(writes);
             if (!read && writes.empty() && forgets.empty()) {
                 storeRunning_ = false;
                 return;

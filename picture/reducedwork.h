@@ -41,10 +41,16 @@ struct ReducedAsk {
     bool Known = false;   // Identity is the path's file already
     PictureIdentity Identity;
     ReducedPathKey Key = 0;
+    bool OnlyName = false;  // found by the look: path is the file's one name
 };
 
 struct ReducedDone {
-    std::vector<std::pair<ReducedPathKey, PictureIdentity>> Identified;
+    struct Looked {
+        ReducedPathKey Key;
+        PictureIdentity Identity;
+        bool OnlyName;  // path is the file's one name (ReadPictureIdentity)
+    };
+    std::vector<Looked> Identified;
     struct Answer {
         PictureIdentity Identity;
         int Level;
@@ -99,6 +105,7 @@ private:
     void RunDecoder();
     void Decode(const PictureIdentity& identity, const std::string& path);
     // Under mutex_.
+    void TakeWrites(std::vector<ReducedStore::Picture>& writes);
     void StartStore();
     void StartDecoders();
     void PostDelivery();

@@ -51,8 +51,10 @@ public:
         uint16_t bits = 8;
         TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bits);
         // libtiff places a column offset in samples, not bytes or bits: right
-        // only for 8-bit samples. Other pages are read whole rows wide.
-        wholeRows_ = bits != 8;
+        // only for 8-bit samples. And a grey or palette page with more than
+        // one sample a pixel (grey and alpha) it steps across wrongly past the
+        // columns read. Those pages are read whole rows wide.
+        wholeRows_ = bits != 8 || (SamplesPerPixel() > 1 && OneColourSample());
         const int64_t chunk = TIFFIsTiled(tiff_) ? int64_t(TIFFTileSize64(tiff_)) : int64_t(TIFFStripSize64(tiff_));
         if (chunk <= 0) return ScanProblem::Damaged;
         if (chunk > kMostChunkBytes) return ScanProblem::TooLarge;
@@ -92,6 +94,24 @@ public:
     }
 
 private:
+    int SamplesPerPixel() const {
+        uint16_t samples = 1;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        return samples;
+    }
+
+    // Whether libtiff reads the page as grey or palette (as it decides when
+    // the file does not say).
+    bool OneColourSample() {
+        char why[1024] = {};
+        TIFFRGBAImage image{};
+        if (!TIFFRGBAImageBegin(&image, tiff_, 1, why)) return true;
+        const uint16_t photometric = image.photometric;
+        TIFFRGBAImageEnd(&image);
+        return photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+               photometric == PHOTOMETRIC_PALETTE;
+    }
+
     ScanProblem ReadWholeRows(const QRect& part, uint8_t* to, size_t stride) {
         const size_t rowBytes = size_t(width_) * 3;
         const int bandRows = int(std::clamp<int64_t>(kScanBandBytes / int64_t(rowBytes), 1, part.height()));

@@ -227,4 +227,28 @@ inline void WriteTiff(const QImage& picture, const TiffKind& kind, const std::st
     TIFFClose(tiff);
 }
 
+// A grey page with an opaque alpha sample beside each grey one, as image
+// editors save grey pictures with transparency.
+inline void WriteGreyAlphaTiff(const QImage& grey, int rowsPerStrip, const std::string& path) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(grey.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(grey.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(2));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+    std::vector<uint8_t> line(size_t(grey.width()) * 2);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            line[size_t(x) * 2] = grey.constScanLine(y)[x];
+            line[size_t(x) * 2 + 1] = 255;
+        }
+        TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+}
+
 }  // namespace scanfixtures

@@ -152,6 +152,87 @@ TEST_F(ReducedPicturesTest, AFileChangedWhileNothingPaintsIsSeenOnTime) {
     EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(after)[0]);
 }
 
+// A picture changed on disk is seen through every name that shows it,
+// whether its folder is watched (the kernel tells of renames and writes
+// there; a file of several names is looked at through one of them) or not
+// (every name looked at on the timer). Two names of one file in the map's
+// folder, a third in another folder; the change made in several ways.
+TEST_F(ReducedPicturesTest, AChangeOnDiskIsSeenThroughEveryNameThatShowsIt) {
+    enum class Change { InPlaceThroughOtherFolder, InPlaceThroughFirst, RenameOverFirst, RenameOverSecond, Removed };
+    struct Case {
+        const char* Name;
+        Change How;
+        bool FirstChanges, SecondChanges;  // the new pixels through "a", through "b"
+    };
+    const Case cases[] = {
+        {"written in place through a name in another folder", Change::InPlaceThroughOtherFolder, true, true},
+        {"written in place through the first name", Change::InPlaceThroughFirst, true, true},
+        {"replaced by a rename over the first name", Change::RenameOverFirst, true, false},
+        {"replaced by a rename over the second name", Change::RenameOverSecond, false, true},
+        {"the second name removed", Change::Removed, false, true},
+    };
+    int round = 0;
+    for (const bool watching : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (watching ? ", folder watched" : ", folder not watched"));
+            const QImage before = Pattern(20, 20, 20 + round), after = Pattern(20, 20, 40 + round);
+            const std::string tag = std::to_string(round++);
+            const std::string a = Picture("a" + tag, before), b = folder.File("b" + tag + ".bmp");
+            const std::string other = folder.File("other" + tag);
+            ASSERT_EQ(::mkdir(ToUtf8(other).c_str(), 0700), 0);
+            const std::string c3 = other + "/c.bmp";
+            ASSERT_EQ(::link(ToUtf8(a).c_str(), ToUtf8(b).c_str()), 0);
+            ASSERT_EQ(::link(ToUtf8(a).c_str(), ToUtf8(c3).c_str()), 0);
+
+            ReducedPictures reduced(Cache());
+            reduced.SetFolderWatching(watching);
+            reduced.SetLookAgain(std::chrono::milliseconds(50));
+            ASSERT_EQ(Wait(reduced, a, 1), ReducedLevels(before)[0]);
+            ASSERT_EQ(Wait(reduced, b, 1), ReducedLevels(before)[0]);
+            QTest::qWait(120);  // a period or two: every name settled in its way of being looked at
+
+            const std::string scratch = folder.File("scratch" + tag + ".bmp");
+            ASSERT_TRUE(WriteBmpFile(after, scratch));
+            switch (c.How) {
+                case Change::InPlaceThroughOtherFolder: WriteBytes(c3, ReadBytes(scratch)); break;
+                case Change::InPlaceThroughFirst: WriteBytes(a, ReadBytes(scratch)); break;
+                case Change::RenameOverFirst: ASSERT_EQ(::rename(ToUtf8(scratch).c_str(), ToUtf8(a).c_str()), 0); break;
+                case Change::RenameOverSecond: ASSERT_EQ(::rename(ToUtf8(scratch).c_str(), ToUtf8(b).c_str()), 0); break;
+                case Change::Removed: ASSERT_EQ(::unlink(ToUtf8(b).c_str()), 0); break;
+            }
+            const QImage wantA = ReducedLevels(c.FirstChanges ? after : before)[0];
+            const QImage wantB = c.How == Change::Removed ? QImage() : ReducedLevels(c.SecondChanges ? after : before)[0];
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(b, 1) == wantB; }, 5000)) << "through the second name";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(a, 1) == wantA; }, 5000)) << "through the first name";
+            // And it stays so: nothing later puts the old pixels back (a name
+            // left on the old file may be made again, its change time moved).
+            QTest::qWait(120);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(a, 1) == wantA && reduced.Get(b, 1) == wantB; }, 5000));
+        }
+}
+
+// A file of one name in a watched folder is never looked at on the timer:
+// the folder's watch alone tells of its change, however long the period.
+TEST_F(ReducedPicturesTest, AWatchedFolderTellsOfAChangeWithoutWaitingForThePeriod) {
+    const QImage before = Pattern(20, 20, 60), after = Pattern(20, 20, 61), later = Pattern(20, 20, 62);
+    const std::string path = Picture("a", before);
+    ReducedPictures reduced(Cache());
+    reduced.SetLookAgain(std::chrono::milliseconds(20));
+    ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(before)[0]);
+    QTest::qWait(150);  // the folder watched, and the file looked at once since
+    reduced.SetLookAgain(std::chrono::hours(1));
+    // In place, then by a rename over it, then removed.
+    const std::string scratch = folder.File("scratch.bmp");
+    ASSERT_TRUE(WriteBmpFile(after, scratch));
+    WriteBytes(path, ReadBytes(scratch));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 1) == ReducedLevels(after)[0]; }, 5000));
+    Picture("a", later);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 1) == ReducedLevels(later)[0]; }, 5000));
+    QSignalSpy unreadable(&reduced, &ReducedPictures::Unreadable);
+    ASSERT_EQ(::unlink(ToUtf8(path).c_str()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 1).isNull() && !unreadable.isEmpty(); }, 5000));
+}
+
 // «Обновить картинку»: the picture's copies go from memory and from the
 // disk store, though its file looks as it did.
 TEST_F(ReducedPicturesTest, ARenewedPictureIsReadFromItsFileAgain) {

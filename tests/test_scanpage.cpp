@@ -130,6 +130,12 @@ const std::vector<Kind>& Kinds() {
              WriteTiff(p, {false, 7, 0, COMPRESSION_NONE}, path, true);
              return AsRgb(p);
          }},
+        {"tiff grey and alpha", ScanFormat::Tiff,
+         [](const std::string& path) {
+             const QImage p = Grey(67, 45);
+             WriteGreyAlphaTiff(p, 6, path);
+             return AsRgb(p);
+         }},
     };
     return kinds;
 }
