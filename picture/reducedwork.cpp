@@ -155,17 +155,6 @@ void ReducedWork::Gather(Looking& looking) {
     StartStore();
 }
 
-void ReducedWork::TakeWrites(std::vector<ReducedStore::Picture>& writes) {
-    // One transaction's worth at a time: a read asked meanwhile (a zoom
-    // step) waits for one transaction, not for all that was gathered.
-    int64_t bytes = 0;
-    size_t count = 0;
-    while (count < writes_.size() && (count == 0 || bytes < ReducedStore::kDefaultTransactionBytes))
-        bytes += PackedBytes(writes_[count++]);
-    writes.assign(std::make_move_iterator(writes_.begin()), std::make_move_iterator(writes_.begin() + ptrdiff_t(count)));
-    writes_.erase(writes_.begin(), writes_.begin() + ptrdiff_t(count));
-}
-
 void ReducedWork::StartStore() {
     if (storeRunning_) return;
     storeRunning_ = true;
@@ -186,7 +175,7 @@ void ReducedWork::RunStore() {
                 if (reads_.front().Generation == generation_) read = std::move(reads_.front());
                 reads_.pop_front();
             }
-            if (!read) TakeWrites(writes);
+            if (!read) writes.swap(writes_);
             if (!read && writes.empty() && forgets.empty()) {
                 storeRunning_ = false;
                 return;

@@ -105,7 +105,6 @@ private:
     void RunDecoder();
     void Decode(const PictureIdentity& identity, const std::string& path);
     // Under mutex_.
-    void TakeWrites(std::vector<ReducedStore::Picture>& writes);
     void StartStore();
     void StartDecoders();
     void PostDelivery();
