@@ -40,6 +40,17 @@ public:
         // against the process however large the page.
         tiff_ = TIFFOpen(ToUtf8(path).c_str(), "rm");
         if (!tiff_) return ScanProblem::Damaged;
+        // Except uncompressed tiles: libtiff reads those unmapped with a
+        // byte count check that refuses every tile of a sound file, mapped
+        // it takes them from the file as they stand (only the tiles read
+        // are touched).
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
+        if (TIFFIsTiled(tiff_) && compression == COMPRESSION_NONE) {
+            TIFFClose(tiff_);
+            tiff_ = TIFFOpen(ToUtf8(path).c_str(), "r");
+            if (!tiff_) return ScanProblem::Damaged;
+        }
         uint32_t width = 0, height = 0;
         if (!TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height))
             return ScanProblem::Damaged;

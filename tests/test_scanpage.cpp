@@ -118,6 +118,12 @@ const std::vector<Kind>& Kinds() {
              WriteTiff(p, {true, 0, 16, COMPRESSION_ADOBE_DEFLATE}, path);
              return p;
          }},
+        {"tiff uncompressed tiles", ScanFormat::Tiff,
+         [](const std::string& path) {
+             const QImage p = Pattern(67, 45);
+             WriteTiff(p, {true, 0, 16, COMPRESSION_NONE}, path);
+             return p;
+         }},
         {"tiff palette", ScanFormat::Tiff,
          [](const std::string& path) {
              const QImage p = Indexed(67, 45);
