@@ -52,7 +52,13 @@ ScanProblem ScanPage::Overview(QSize box, QImage& overview, const Progress& prog
         std::unique_ptr<PageReducer> reducer;
         bool stopped = false;
         const ScanProblem problem = rows_->Stream(size, streamed, [&](int row, const uint8_t* pixels) {
-            if (!reducer) reducer = std::make_unique<PageReducer>(streamed, FittedSize(streamed, size));
+            // Fitted once: fitting the fitted size again can round a thin
+            // page's long side to another width.
+            if (!reducer)
+                reducer = std::make_unique<PageReducer>(
+                    streamed, streamed.width() >= size.width() && streamed.height() >= size.height()
+                                  ? size
+                                  : FittedSize(streamed, size));
             reducer->Add(pixels);
             // Told every 64 rows: often enough for a progress bar, rarely
             // enough to cost nothing.
