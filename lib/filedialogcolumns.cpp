@@ -69,3 +69,10 @@ void FitFileColumns(QFileDialog& dialog) {
     for (int column : {kSizeColumn, kKindColumn, kDateColumn})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
+
+void PrepareFileDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianFileColumns);
+    FitFileColumns(dialog);
+    dialog.resize(760, 440);
+}

@@ -18,3 +18,8 @@ public:
 // Gives the dialog's detail list room for every column: the name takes what
 // the others leave, they take what their texts need.
 void FitFileColumns(QFileDialog& dialog);
+
+// Qt's own dialog on every desktop, so that it speaks Russian, with our
+// columns (it owns them from here) fitted, wide enough for a long name
+// beside the size, kind and date: every file and folder dialog of ours.
+void PrepareFileDialog(QFileDialog& dialog);

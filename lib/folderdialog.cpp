@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr QSize kDialogSize(760, 440);
-
 QString& LastChosenFolder() {
     static QString folder;
     return folder;
@@ -58,11 +56,7 @@ private:
 
 QString ChooseFolder(QWidget* parent, const QString& caption) {
     FolderDialog dialog(parent, caption);
-    // Qt's own dialog on every desktop, so that it speaks Russian and takes our columns.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new RussianFileColumns);
-    FitFileColumns(dialog);
-    dialog.resize(kDialogSize);
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

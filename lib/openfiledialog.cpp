@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr QSize kDialogSize(760, 440);
-
 QString& LastChosenFolder() {
     static QString folder;
     return folder;
@@ -30,13 +28,7 @@ QString StartFolder() {
 
 QString ChooseFileToOpen(QWidget* parent, const QString& nameFilter) {
     QFileDialog dialog(parent);
-    // Qt's own dialog on every desktop, so that it speaks Russian and
-    // takes our columns (it owns them from here).
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new RussianFileColumns);
-    FitFileColumns(dialog);
-    // Wide enough for a long name beside the size, kind and date.
-    dialog.resize(kDialogSize);
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!nameFilter.isEmpty()) dialog.setNameFilter(nameFilter);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr QSize kDialogSize(760, 440);
-
 // The picture folder as it is on disk, whatever its letter case; empty
 // when there is none yet.
 QString PictureFolderOnDisk() {
@@ -30,12 +28,9 @@ QString PictureFolderOnDisk() {
 
 QString ChooseFileToSave(QWidget* parent) {
     QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     // Replacing is asked about by the save itself, by the picture's name.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setProxyModel(new RussianFileColumns);
-    FitFileColumns(dialog);
-    dialog.resize(kDialogSize);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Картинки (*.bmp)"));
