@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -478,6 +479,25 @@ TEST_F(PageCutOnMapTest, PiecesGoOnTheMapWhereThePageHadThemAsOneStep) {
     EXPECT_EQ(MapLines(), cut);
     EXPECT_EQ(ProgramEditor()->Map().Position(2), QPoint(410, 20));
     EXPECT_TRUE(boxes.empty());
+}
+
+// A page's pieces go back and come again as one step, and a map that
+// cannot be written is told once a step, not once a piece.
+TEST_F(PageCutOnMapTest, UndoOfACutOnAReadOnlyMapIsToldOnce) {
+    CutGrid(3, 3, "ro");
+    ASSERT_EQ(ProgramEditor()->Tiles().size(), 10u);
+    const std::string path = ToUtf8(world.MapPath("m"));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::string written = ReadBytes(world.MapPath("m"));
+    boxes.clear();
+    ProgramEditor()->UndoChange();
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
+    ProgramEditor()->RedoChange();
+    EXPECT_EQ(ProgramEditor()->Tiles().size(), 10u);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(ReadBytes(world.MapPath("m")), written);
+    chmod(path.c_str(), 0644);
 }
 
 // Pieces whose pictures exist are asked about once: «Нет» keeps those

@@ -20,13 +20,28 @@ void EditorUndo::PutRowBack(const RowStep& step) {
     if (PictureTile* tile = map_.TileOf(step.Row)) tile->SetShowHint(step.ShowHint);
     map_.SetSetAsideAt(step.TailAt);
     Select(step.Row);
-    map_.SaveOrSay();
+    rowsChanged_ = true;
 }
 
 void EditorUndo::TakeRowOut(const RowStep& step) {
     map_.RemoveRow(step.Row);
     if (step.Added) map_.SetSetAsideAt(step.TailAt);
-    map_.SaveOrSay();
+    rowsChanged_ = true;
+}
+
+bool EditorUndo::Undo() { return Apply(false); }
+
+bool EditorUndo::Redo() { return Apply(true); }
+
+bool EditorUndo::Apply(bool forward) {
+    ++changes_;
+    rowsChanged_ = false;
+    const bool applied = forward ? history_.Redo(*this) : history_.Undo(*this);
+    // A save that opens the map anew clears the history; the step was
+    // applied whole to the shown map by then, as the file now has it.
+    if (rowsChanged_) map_.SaveOrSay();
+    rowsChanged_ = false;
+    return applied;
 }
 
 void EditorUndo::Select(int row) {
