@@ -81,8 +81,12 @@ QImage ReducedPictures::Get(PathKey key, int level) {
         }
     }
     const uint64_t bit = uint64_t(1) << level;
-    // On its way only to be got ready: wanted now, so its arrival is told.
-    state.Readied &= ~bit;
+    // On its way only to be got ready: wanted now, so its arrival is told
+    // (and it goes now, should the asks got ready not have gone yet).
+    if (state.Readied & bit) {
+        state.Readied &= ~bit;
+        SendPrepared();
+    }
     if (state.Unreadable || (state.Asked & bit)) return {};
     state.Asked |= bit;
     Batch(Ask{key, level, state.Known, state.Identity});
@@ -97,7 +101,14 @@ void ReducedPictures::Prepare(PathKey key, int level) {
     if (state.Unreadable || (state.Asked & bit) || (state.Known && memory_.Find(state.Identity, level))) return;
     state.Asked |= bit;
     state.Readied |= bit;
-    Batch(Ask{key, level, state.Known, state.Identity, true});
+    prepared_.push_back(Ask{key, level, state.Known, state.Identity, true});
+}
+
+void ReducedPictures::SendPrepared() {
+    if (prepared_.empty()) return;
+    if (batch_.empty()) QMetaObject::invokeMethod(receiver_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+    batch_.insert(batch_.end(), prepared_.begin(), prepared_.end());
+    prepared_.clear();
 }
 
 bool ReducedPictures::StoreExists(const std::string& cacheFolder) {

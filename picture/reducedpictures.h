@@ -67,7 +67,10 @@ public:
     // meanwhile makes it wanted, and then its arrival is told, or its file
     // decoded when the store did not hold it). For the whole map's level
     // after an opening: the zoom finds it at hand.
+    // Asks are gathered until SendPrepared, so that the paths of one file
+    // are read once however many turns of the event loop the asking took.
     void Prepare(PathKey key, int level);
+    void SendPrepared();
     // Whether the disk store's file exists in the cache folder (as given to
     // the constructor): a program that never zoomed out has none, and need
     // not make one by getting anything ready.
@@ -186,6 +189,7 @@ private:
     std::vector<std::pair<PathKey, int>> nearQueue_;
     std::unordered_map<PictureIdentity, uint64_t, PictureIdentityHash> neighboursAsked_;
     std::vector<Ask> batch_;
+    std::vector<Ask> prepared_;  // Prepare's asks, until SendPrepared
     QTimer* periodTimer_ = nullptr;
     uint64_t period_ = 1;  // counts the periods after which files are looked at again
     uint64_t lastShownIn_ = 0;  // the period of the last picture shown

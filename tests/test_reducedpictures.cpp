@@ -363,6 +363,7 @@ TEST_F(PreparedPicturesTest, WhatTheStoreHoldsComesUntoldAndNothingIsDecoded) {
     QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
     reduced.Prepare(reduced.Key(a), 2);
     reduced.Prepare(reduced.Key(b), 2);
+    reduced.SendPrepared();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.LevelsFromStore() == 1; }, 10000));
     QTest::qWait(300);  // their delivery, had it told anything or decoded b
     EXPECT_TRUE(arrived.isEmpty()) << "a level nobody shows made the view repaint";
@@ -386,6 +387,7 @@ TEST_F(PreparedPicturesTest, AnAskWhileGettingReadyIsAnsweredFromTheStoreOrTheFi
         ReducedPictures reduced(Cache());
         QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
         for (const std::string& path : {a, b}) reduced.Prepare(reduced.Key(path), 2);
+        reduced.SendPrepared();
         if (cancelled) reduced.CancelPending();
         for (const std::string& path : {a, b}) EXPECT_TRUE(reduced.Get(path, 2).isNull());
         ASSERT_TRUE(arrived.wait(10000)) << "the view waiting for a level is never told (cancelled " << cancelled << ")";
@@ -418,6 +420,7 @@ TEST_F(PreparedPicturesTest, AFileChangedOnDiskShowsItsNewPixels) {
         reduced.SetLookAgain(std::chrono::milliseconds(50));
         const int64_t decoded = reduced.FilesDecoded();
         reduced.Prepare(reduced.Key(path), 2);
+        reduced.SendPrepared();
         if (c.ChangedAfterReady) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.LevelsFromStore() == 1; }, 10000)) << c.Name;
             QTest::qWait(100);  // its delivery

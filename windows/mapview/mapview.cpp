@@ -95,7 +95,11 @@ void MapView::PrepareWholeMap() {
 }
 
 void MapView::PrepareWholeMapFrom(size_t from, int level, uint64_t run) {
-    if (run != prepareRun_) return;  // the tiles went, or another opening began
+    if (run != prepareRun_) {
+        // The tiles went, or another opening began: what was asked goes.
+        reduced_->PrepareDone();
+        return;
+    }
     if (from == 0) {
         prepareOwed_ = false;
         if (zoom_ < 1.0) return;  // zoomed out already: the view asks for itself
@@ -113,6 +117,8 @@ void MapView::PrepareWholeMapFrom(size_t from, int level, uint64_t run) {
         reduced_->Prepare(uint32_t(index), *tiles_[index], level, tiles_.size());
     if (to < tiles_.size())
         QTimer::singleShot(0, this, [this, to, level, run] { PrepareWholeMapFrom(to, level, run); });
+    else
+        reduced_->PrepareDone();
 }
 
 void MapView::showEvent(QShowEvent* event) {

@@ -77,6 +77,10 @@ void ReducedTiles::Prepare(uint32_t index, const PictureTile& tile, int level, s
     store_->Prepare(KeyOf(index, tile, tileCount), level);
 }
 
+void ReducedTiles::PrepareDone() {
+    if (store_) store_->SendPrepared();
+}
+
 void ReducedTiles::ForgetPictures() {
     for (Level& level : levels_) level = Level{};
     rememberedBytes_ = 0;

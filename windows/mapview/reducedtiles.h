@@ -42,6 +42,8 @@ public:
     // Gets the tile's reduced picture at level into memory ahead of a zoom
     // when the disk store holds it (ReducedPictures::Prepare).
     void Prepare(uint32_t index, const PictureTile& tile, int level, size_t tileCount);
+    // The tiles to prepare were all given: their reading starts.
+    void PrepareDone();
     // Drops what is remembered: the tiles changed.
     void Forget();
     // What was asked and not started need not come (the view moved on).
