@@ -2,10 +2,12 @@
 
 #include "picture/backgroundreads.h"
 #include "picture/picturefile.h"
+#include "picture/pictureinfoin.h"
 #include "picture/picturereducer.h"
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -63,11 +65,29 @@ void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
     }
     for (size_t from = 0; from < count; from += kChunk)
         StartBackgroundRead([self = shared_from_this(), looking, from, to = std::min(count, from + kChunk)] {
+            // Each name looked at in its folder, held open while the paths
+            // stay in it (they come folder by folder).
+            int folder = -1;
+            std::string_view folderPath;
             for (size_t i = from; i < to; ++i) {
                 ReducedAsk& ask = looking->Asks[i];
-                if (!ask.Known)
-                    looking->Outcome[i] = ReadPictureIdentity(ask.Path, ask.Identity, &ask.OnlyName) ? kIdentified : kFailed;
+                if (ask.Known) continue;
+                const size_t slash = ask.Path.rfind('/');
+                bool read;
+                if (slash == std::string::npos || slash == 0) {
+                    read = ReadPictureIdentity(ask.Path, ask.Identity, &ask.OnlyName);
+                } else {
+                    const std::string_view inFolder(ask.Path.data(), slash);
+                    if (inFolder != folderPath) {
+                        CloseFolder(folder);
+                        folder = OpenFolder(std::string(inFolder));
+                        folderPath = inFolder;
+                    }
+                    read = ReadPictureIdentityIn(folder, ask.Path.substr(slash + 1), ask.Identity, &ask.OnlyName);
+                }
+                looking->Outcome[i] = read ? kIdentified : kFailed;
             }
+            CloseFolder(folder);
             if (looking->Left.fetch_sub(1, std::memory_order_acq_rel) == 1) self->Gather(*looking);
         });
 }

@@ -333,6 +333,35 @@ TEST_F(ReducedPicturesTest, TheLevelsBesideAShownOneComeUntoldSoAZoomStepFindsTh
     EXPECT_EQ(reduced.FilesDecoded(), 0) << "all came from the store";
 }
 
+// Names looked at folder by folder in one batch, the folders alternating:
+// a plain file, a symbolic link to a file elsewhere, a folder, a link to a
+// folder and a name that is not there; each gets its own file's pixels or
+// is told, and a change behind the link is seen through it.
+TEST_F(ReducedPicturesTest, EachKindOfNameIsLookedAtInItsOwnFolder) {
+    const QImage plain = Pattern(20, 20, 70), linked = Pattern(20, 20, 71), changed = Pattern(20, 20, 72);
+    ASSERT_EQ(::mkdir(ToUtf8(folder.File("other")).c_str(), 0700), 0);
+    const std::string a = Picture("a", plain), target = Picture("other/target", linked);
+    const std::string link = folder.File("link.bmp"), folderName = folder.File("other");
+    const std::string folderLink = folder.File("folderlink.bmp"), missing = folder.File("other/missing.bmp");
+    ASSERT_EQ(::symlink(ToUtf8(target).c_str(), ToUtf8(link).c_str()), 0);
+    ASSERT_EQ(::symlink(ToUtf8(folderName).c_str(), ToUtf8(folderLink).c_str()), 0);
+    ReducedPictures reduced(Cache());
+    reduced.SetLookAgain(std::chrono::milliseconds(50));
+    QSignalSpy unreadable(&reduced, &ReducedPictures::Unreadable);
+    for (const std::string& path : {a, missing, link, folderName, target, folderLink}) reduced.Get(path, 1);
+    EXPECT_EQ(Wait(reduced, a, 1), ReducedLevels(plain)[0]);
+    EXPECT_EQ(Wait(reduced, link, 1), ReducedLevels(linked)[0]);
+    EXPECT_EQ(Wait(reduced, target, 1), ReducedLevels(linked)[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unreadable.size() >= 3; }, 10000));
+    std::set<std::string> told;
+    for (const QList<QVariant>& signal : unreadable) told.insert(signal[0].value<std::string>());
+    EXPECT_EQ(told, (std::set<std::string>{missing, folderName, folderLink}));
+    EXPECT_EQ(reduced.FilesDecoded(), 2);
+    Picture("other/target", changed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(link, 1) == ReducedLevels(changed)[0]; }, 10000))
+        << "a change behind the link is not seen through it";
+}
+
 // Getting the whole map ready after an opening: what the disk store holds
 // comes into memory untold, so the zoom finds it at hand; nothing else is
 // decoded, and a level the store lacks is still made once a view asks.
