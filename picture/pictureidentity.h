@@ -30,3 +30,7 @@ struct PictureIdentityHash {
 // path itself no symbolic link), so that every change to the file is a
 // change in path's folder.
 bool ReadPictureIdentity(const std::string& path, PictureIdentity& identity, bool* onlyName = nullptr);
+// The same for the file name (1251, no separator) in folder, a handle
+// OpenFolder gave (pictureinfoin.h): the path up to the folder is not
+// walked again, which counts for thousands of names in one folder.
+bool ReadPictureIdentityIn(int folder, const std::string& name, PictureIdentity& identity, bool* onlyName = nullptr);

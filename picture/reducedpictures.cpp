@@ -2,10 +2,12 @@
 
 #include "picture/cachefolder.h"
 #include "picture/folderwatch.h"
+#include "picture/reducedstore.h"
 #include "picture/reducedwork.h"
 #include "platform/text1251.h"
 
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,10 +81,40 @@ QImage ReducedPictures::Get(PathKey key, int level) {
         }
     }
     const uint64_t bit = uint64_t(1) << level;
+    // On its way only to be got ready: wanted now, so its arrival is told
+    // (and it goes now, should the asks got ready not have gone yet).
+    if (state.Readied & bit) {
+        state.Readied &= ~bit;
+        SendPrepared();
+    }
     if (state.Unreadable || (state.Asked & bit)) return {};
     state.Asked |= bit;
     Batch(Ask{key, level, state.Known, state.Identity});
     return {};
+}
+
+void ReducedPictures::Prepare(PathKey key, int level) {
+    if (level < 1 || key >= paths_.size()) return;
+    level = std::min(level, kDeepestLevel);
+    PathState& state = paths_[key];
+    const uint64_t bit = uint64_t(1) << level;
+    if (state.Unreadable || (state.Asked & bit) || (state.Known && memory_.Find(state.Identity, level))) return;
+    state.Asked |= bit;
+    state.Readied |= bit;
+    prepared_.push_back(Ask{key, level, state.Known, state.Identity, true});
+}
+
+void ReducedPictures::SendPrepared() {
+    if (prepared_.empty()) return;
+    if (batch_.empty()) QMetaObject::invokeMethod(receiver_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+    batch_.insert(batch_.end(), prepared_.begin(), prepared_.end());
+    prepared_.clear();
+}
+
+bool ReducedPictures::StoreExists(const std::string& cacheFolder) {
+    const std::string folder = cacheFolder.empty() ? DefaultCacheFolder() : ToUtf8(cacheFolder);
+    struct stat info {};
+    return !folder.empty() && ::stat((folder + "/" + ReducedStore::kFileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void ReducedPictures::LookAgain() {
@@ -204,7 +236,7 @@ void ReducedPictures::Renew(const std::string& filePath) {
     }
     // Looked at and read again when next asked.
     state.Known = state.Unreadable = false;
-    state.Asked = state.NearAsked = 0;
+    state.Asked = state.Readied = state.NearAsked = 0;
     state.Shown = nullptr;
     emit Arrived();
 }
@@ -230,21 +262,27 @@ void ReducedPictures::Batch(Ask ask) {
 }
 
 void ReducedPictures::Flush() {
-    std::vector<ReducedAsk> asks;
-    asks.reserve(batch_.size());
+    // What is only got ready goes apart: a view moving on drops the rest.
+    std::vector<ReducedAsk> asks[2];
     ++flushes_;
     for (const Ask& ask : batch_) {
         PathState& state = paths_[ask.Key];
         if (!ask.Known) state.LookFlush = flushes_;
-        asks.push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known, ask.Identity, ask.Key});
+        asks[ask.OnlyStored].push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
+                                                  ask.Identity, ask.Key, false, ask.OnlyStored});
     }
     batch_.clear();
-    work_->Ask(std::move(asks));
+    for (std::vector<ReducedAsk>& each : asks) work_->Ask(std::move(each));
 }
 
 void ReducedPictures::CancelPending() {
-    batch_.clear();
-    for (PathState& state : paths_) state.Asked = state.NearAsked = 0;
+    // What is only got ready stays on its way (the store's reads are
+    // cheap, and the zoom about to come wants them); the rest is dropped.
+    std::erase_if(batch_, [](const Ask& ask) { return !ask.OnlyStored; });
+    for (PathState& state : paths_) {
+        state.Asked &= state.Readied;
+        state.NearAsked = 0;
+    }
     neighboursAsked_.clear();
     nearQueue_.clear();
     work_->Cancel();
@@ -312,16 +350,36 @@ void ReducedPictures::Deliver() {
         if (const auto paths = pathsOf_.find(answer.Identity); paths != pathsOf_.end())
             for (const PathKey key : paths->second)
                 if (PathState& state = paths_[key]; state.Identity == answer.Identity) {
-                    asked |= (state.Asked & bit) != 0;
+                    asked |= (state.Asked & ~state.Readied & bit) != 0;
                     state.Asked &= ~bit;
+                    state.Readied &= ~bit;
                 }
         memory_.Put(answer.Identity, answer.Level, std::move(answer.Picture), !asked);
         wanted |= asked;
     }
+    // Levels the store did not hold: dropped when only got ready, asked
+    // again to be decoded when a Get wants them meanwhile.
+    for (const ReducedDone::Missing& missing : done.NotStored) {
+        const auto paths = pathsOf_.find(missing.Identity);
+        if (paths == pathsOf_.end()) continue;
+        for (const PathKey key : paths->second) {
+            PathState& state = paths_[key];
+            if (state.Identity != missing.Identity) continue;
+            for (uint64_t bits = missing.Levels & state.Asked; bits; bits &= bits - 1) {
+                const uint64_t bit = bits & -bits;
+                if (state.Readied & bit) {
+                    state.Asked &= ~bit;
+                    state.Readied &= ~bit;
+                } else {
+                    Batch(Ask{key, __builtin_ctzll(bit), true, state.Identity});
+                }
+            }
+        }
+    }
     for (const PathKey key : done.Failed) {
         PathState& state = paths_[key];
         LeaveFile(key);
-        state.Asked = 0;
+        state.Asked = state.Readied = 0;
         state.Unreadable = true;
         state.Known = false;  // what memory holds of it is not the file any more
         state.Shown = nullptr;

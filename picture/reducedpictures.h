@@ -62,6 +62,20 @@ public:
     PathKey Key(const std::string& filePath);
     QImage Get(PathKey key, int level);
 
+    // Gets the level of the path's picture into memory ahead of a zoom, when
+    // the disk store holds it: nothing is decoded and nothing told (a Get
+    // meanwhile makes it wanted, and then its arrival is told, or its file
+    // decoded when the store did not hold it). For the whole map's level
+    // after an opening: the zoom finds it at hand.
+    // Asks are gathered until SendPrepared, so that the paths of one file
+    // are read once however many turns of the event loop the asking took.
+    void Prepare(PathKey key, int level);
+    void SendPrepared();
+    // Whether the disk store's file exists in the cache folder (as given to
+    // the constructor): a program that never zoomed out has none, and need
+    // not make one by getting anything ready.
+    static bool StoreExists(const std::string& cacheFolder = {});
+
     // Forgets what was asked and not started (the view moved on); started
     // work finishes and is kept.
     void CancelPending();
@@ -110,6 +124,7 @@ private:
         bool Known = false;  // Identity holds the path's file, no need to look again
         bool Unreadable = false;
         uint64_t Asked = 0;    // levels on their way, a bit each; bit 0: a look at the file
+        uint64_t Readied = 0;  // of Asked, levels only got ready (Prepare): nobody waits for them
         uint64_t NearAsked = 0;  // levels whose neighbours were asked for this path
         uint64_t Checked = 0;  // the period in which the file was looked at last
         uint64_t ShownIn = 0;  // the period in which it was last shown
@@ -140,6 +155,7 @@ private:
         int Level;
         bool Known;
         PictureIdentity Identity;
+        bool OnlyStored = false;
     };
 
     void Batch(Ask ask);
@@ -173,6 +189,7 @@ private:
     std::vector<std::pair<PathKey, int>> nearQueue_;
     std::unordered_map<PictureIdentity, uint64_t, PictureIdentityHash> neighboursAsked_;
     std::vector<Ask> batch_;
+    std::vector<Ask> prepared_;  // Prepare's asks, until SendPrepared
     QTimer* periodTimer_ = nullptr;
     uint64_t period_ = 1;  // counts the periods after which files are looked at again
     uint64_t lastShownIn_ = 0;  // the period of the last picture shown

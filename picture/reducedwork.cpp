@@ -2,10 +2,12 @@
 
 #include "picture/backgroundreads.h"
 #include "picture/picturefile.h"
+#include "picture/pictureinfoin.h"
 #include "picture/picturereducer.h"
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -43,13 +45,17 @@ struct ReducedWork::Looking {
     std::vector<char> Outcome;  // for each ask: kKnown, kIdentified or kFailed
     std::atomic<size_t> Left;
     uint64_t Generation;
+    bool OnlyStored;
 };
 
 void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
     if (asks.empty()) return;
-    constexpr size_t kChunk = 2048;
+    // As many chunks as readers for a view's worth of paths; no more than
+    // 2048 paths a chunk, so that other work is not held up long.
+    const size_t kChunk = std::clamp<size_t>((asks.size() + BackgroundReaders() - 1) / size_t(BackgroundReaders()), 64, 2048);
     auto looking = std::make_shared<Looking>();
     looking->Outcome.assign(asks.size(), kKnown);
+    looking->OnlyStored = asks.front().OnlyStored;
     looking->Asks = std::move(asks);
     const size_t count = looking->Asks.size();
     looking->Left = (count + kChunk - 1) / kChunk;
@@ -59,11 +65,29 @@ void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
     }
     for (size_t from = 0; from < count; from += kChunk)
         StartBackgroundRead([self = shared_from_this(), looking, from, to = std::min(count, from + kChunk)] {
+            // Each name looked at in its folder, held open while the paths
+            // stay in it (they come folder by folder).
+            int folder = -1;
+            std::string_view folderPath;
             for (size_t i = from; i < to; ++i) {
                 ReducedAsk& ask = looking->Asks[i];
-                if (!ask.Known)
-                    looking->Outcome[i] = ReadPictureIdentity(ask.Path, ask.Identity, &ask.OnlyName) ? kIdentified : kFailed;
+                if (ask.Known) continue;
+                const size_t slash = ask.Path.rfind('/');
+                bool read;
+                if (slash == std::string::npos || slash == 0) {
+                    read = ReadPictureIdentity(ask.Path, ask.Identity, &ask.OnlyName);
+                } else {
+                    const std::string_view inFolder(ask.Path.data(), slash);
+                    if (inFolder != folderPath) {
+                        CloseFolder(folder);
+                        folder = OpenFolder(std::string(inFolder));
+                        folderPath = inFolder;
+                    }
+                    read = ReadPictureIdentityIn(folder, ask.Path.substr(slash + 1), ask.Identity, &ask.OnlyName);
+                }
+                looking->Outcome[i] = read ? kIdentified : kFailed;
             }
+            CloseFolder(folder);
             if (looking->Left.fetch_sub(1, std::memory_order_acq_rel) == 1) self->Gather(*looking);
         });
 }
@@ -77,7 +101,7 @@ ReducedDone ReducedWork::TakeDone() {
 void ReducedWork::Cancel() {
     std::lock_guard lock(mutex_);
     ++generation_;
-    reads_.clear();
+    std::erase_if(reads_, [](const Read& read) { return !read.OnlyStored; });
     for (const PictureIdentity& identity : decodeQueue_) decoding_.erase(identity);
     decodeQueue_.clear();
 }
@@ -123,7 +147,7 @@ void ReducedWork::PostDelivery() {
 void ReducedWork::Gather(Looking& looking) {
     // One entry a file: its levels and every path naming it.
     std::unordered_map<PictureIdentity, size_t, PictureIdentityHash> index;
-    Read read{looking.Generation, {}, {}};
+    Read read{looking.Generation, looking.OnlyStored, {}, {}};
     std::vector<ReducedDone::Looked> identified;
     std::vector<ReducedPathKey> failed;
     for (size_t i = 0; i < looking.Asks.size(); ++i) {
@@ -135,7 +159,8 @@ void ReducedWork::Gather(Looking& looking) {
         if (looking.Outcome[i] == kIdentified) identified.push_back({ask.Key, ask.Identity, ask.OnlyName});
         const auto [at, added] = index.emplace(ask.Identity, read.Asks.size());
         if (added) {
-            read.Asks.push_back(ReducedAsk{std::move(ask.Path), ask.Levels, true, ask.Identity, ask.Key});
+            read.Asks.push_back(
+                ReducedAsk{std::move(ask.Path), ask.Levels, true, ask.Identity, ask.Key, false, looking.OnlyStored});
             read.Keys.emplace_back();
         } else {
             read.Asks[at->second].Levels |= ask.Levels;
@@ -172,7 +197,7 @@ void ReducedWork::RunStore() {
             // Reads first: they are what the view waits for; unless the
             // decoders wait for the writes. Writes are gathered meanwhile.
             while (!reads_.empty() && !read && !StoreBehind()) {
-                if (reads_.front().Generation == generation_) read = std::move(reads_.front());
+                if (reads_.front().Generation == generation_ || reads_.front().OnlyStored) read = std::move(reads_.front());
                 reads_.pop_front();
             }
             if (!read) writes.swap(writes_);
@@ -225,10 +250,13 @@ void ReducedWork::ReadStored(Read& read) {
         done_.Answers.push_back({wanted[k].Identity, wanted[k].Level, picture});
         ask.Levels &= ~(uint64_t(1) << wanted[k].Level);
     }
-    if (!done_.Answers.empty()) PostDelivery();
     for (size_t i = 0; i < read.Asks.size(); ++i) {
         ReducedAsk& ask = read.Asks[i];
         if (!ask.Levels) continue;
+        if (read.OnlyStored) {
+            done_.NotStored.push_back({ask.Identity, ask.Levels});
+            continue;
+        }
         auto [at, added] = decoding_.try_emplace(ask.Identity);
         Decoding& decoding = at->second;
         if (added) {
@@ -238,6 +266,7 @@ void ReducedWork::ReadStored(Read& read) {
         decoding.Levels |= ask.Levels;
         decoding.Keys.insert(decoding.Keys.end(), read.Keys[i].begin(), read.Keys[i].end());
     }
+    if (!done_.Answers.empty() || !done_.NotStored.empty()) PostDelivery();
     StartDecoders();
 }
 

@@ -42,6 +42,10 @@ struct ReducedAsk {
     PictureIdentity Identity;
     ReducedPathKey Key = 0;
     bool OnlyName = false;  // found by the look: path is the file's one name
+    // Only what the disk store holds is wanted (levels got ready ahead of
+    // a zoom): a level not stored is told back (ReducedDone::NotStored),
+    // never decoded.
+    bool OnlyStored = false;
 };
 
 struct ReducedDone {
@@ -58,6 +62,12 @@ struct ReducedDone {
     };
     std::vector<Answer> Answers;
     std::vector<ReducedPathKey> Failed;  // paths whose file gives no picture
+    struct Missing {
+        PictureIdentity Identity;
+        uint64_t Levels;  // bit k: level k
+    };
+    // Levels asked OnlyStored that the store did not hold.
+    std::vector<Missing> NotStored;
 };
 
 class ReducedWork : public std::enable_shared_from_this<ReducedWork> {
@@ -67,9 +77,11 @@ public:
     ReducedWork(std::string storeFolder, QObject* receiver, std::function<void()> deliver);
     ~ReducedWork();
 
+    // One batch: all of it OnlyStored, or none of it.
     void Ask(std::vector<ReducedAsk> asks);
     ReducedDone TakeDone();
-    // Drops what was asked and not started.
+    // Drops what was asked and not started, but for reads of the store
+    // alone: cheap, and what a zoom about to come wants.
     void Cancel();
     // Nothing is delivered from now on; stored what was made already.
     void Stop();
@@ -93,6 +105,7 @@ private:
     };
     struct Read {
         uint64_t Generation;
+        bool OnlyStored;
         std::vector<ReducedAsk> Asks;  // one a file, all its paths in Decoding's form
         std::vector<std::vector<ReducedPathKey>> Keys;
     };

@@ -333,6 +333,134 @@ TEST_F(ReducedPicturesTest, TheLevelsBesideAShownOneComeUntoldSoAZoomStepFindsTh
     EXPECT_EQ(reduced.FilesDecoded(), 0) << "all came from the store";
 }
 
+// Names looked at folder by folder in one batch, the folders alternating:
+// a plain file, a symbolic link to a file elsewhere, a folder, a link to a
+// folder and a name that is not there; each gets its own file's pixels or
+// is told, and a change behind the link is seen through it.
+TEST_F(ReducedPicturesTest, EachKindOfNameIsLookedAtInItsOwnFolder) {
+    const QImage plain = Pattern(20, 20, 70), linked = Pattern(20, 20, 71), changed = Pattern(20, 20, 72);
+    ASSERT_EQ(::mkdir(ToUtf8(folder.File("other")).c_str(), 0700), 0);
+    const std::string a = Picture("a", plain), target = Picture("other/target", linked);
+    const std::string link = folder.File("link.bmp"), folderName = folder.File("other");
+    const std::string folderLink = folder.File("folderlink.bmp"), missing = folder.File("other/missing.bmp");
+    ASSERT_EQ(::symlink(ToUtf8(target).c_str(), ToUtf8(link).c_str()), 0);
+    ASSERT_EQ(::symlink(ToUtf8(folderName).c_str(), ToUtf8(folderLink).c_str()), 0);
+    ReducedPictures reduced(Cache());
+    reduced.SetLookAgain(std::chrono::milliseconds(50));
+    QSignalSpy unreadable(&reduced, &ReducedPictures::Unreadable);
+    for (const std::string& path : {a, missing, link, folderName, target, folderLink}) reduced.Get(path, 1);
+    EXPECT_EQ(Wait(reduced, a, 1), ReducedLevels(plain)[0]);
+    EXPECT_EQ(Wait(reduced, link, 1), ReducedLevels(linked)[0]);
+    EXPECT_EQ(Wait(reduced, target, 1), ReducedLevels(linked)[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unreadable.size() >= 3; }, 10000));
+    std::set<std::string> told;
+    for (const QList<QVariant>& signal : unreadable) told.insert(signal[0].value<std::string>());
+    EXPECT_EQ(told, (std::set<std::string>{missing, folderName, folderLink}));
+    EXPECT_EQ(reduced.FilesDecoded(), 2);
+    Picture("other/target", changed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(link, 1) == ReducedLevels(changed)[0]; }, 10000))
+        << "a change behind the link is not seen through it";
+}
+
+// Getting the whole map ready after an opening: what the disk store holds
+// comes into memory untold, so the zoom finds it at hand; nothing else is
+// decoded, and a level the store lacks is still made once a view asks.
+class PreparedPicturesTest : public ReducedPicturesTest {
+protected:
+    // A run that shows each file at level 1 and ends; waits until the store holds them.
+    void StoreInAnEarlierRun(const std::vector<std::string>& paths) {
+        {
+            ReducedPictures earlier(Cache());
+            for (const std::string& path : paths) ASSERT_FALSE(Wait(earlier, path, 1).isNull());
+        }
+        for (const std::string& path : paths) {
+            PictureIdentity identity;
+            ASSERT_TRUE(ReadPictureIdentity(path, identity));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ReducedStore(Cache()).Read({{identity, 2}})[0].isNull(); }, 10000));
+        }
+    }
+};
+
+TEST_F(PreparedPicturesTest, WhatTheStoreHoldsComesUntoldAndNothingIsDecoded) {
+    const QImage stored = Pattern(40, 40, 20), fresh = Pattern(40, 40, 21);
+    const std::string a = Picture("a", stored);
+    EXPECT_FALSE(ReducedPictures::StoreExists(Cache()));
+    StoreInAnEarlierRun({a});
+    EXPECT_TRUE(ReducedPictures::StoreExists(Cache()));
+    const std::string b = Picture("b", fresh);  // never stored
+    ReducedPictures reduced(Cache());
+    QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+    reduced.Prepare(reduced.Key(a), 2);
+    reduced.Prepare(reduced.Key(b), 2);
+    reduced.SendPrepared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.LevelsFromStore() == 1; }, 10000));
+    QTest::qWait(300);  // their delivery, had it told anything or decoded b
+    EXPECT_TRUE(arrived.isEmpty()) << "a level nobody shows made the view repaint";
+    EXPECT_EQ(reduced.FilesDecoded(), 0) << "getting ready decoded a file";
+    EXPECT_EQ(reduced.Get(a, 2), ReducedLevels(stored)[1]) << "not at hand when the zoom asks";
+    // The level the store lacked is not left as on its way: asked, it is made.
+    EXPECT_TRUE(reduced.Get(b, 2).isNull());
+    EXPECT_EQ(Wait(reduced, b, 2), ReducedLevels(fresh)[1]);
+    EXPECT_EQ(reduced.FilesDecoded(), 1);
+}
+
+// A view asking while the level is on its way to be got ready: it is told
+// when the level comes from the store, and the file is decoded when the
+// store did not hold it; a view moving on meanwhile drops neither.
+TEST_F(PreparedPicturesTest, AnAskWhileGettingReadyIsAnsweredFromTheStoreOrTheFile) {
+    const QImage stored = Pattern(40, 40, 22), fresh = Pattern(40, 40, 23);
+    const std::string a = Picture("a", stored);
+    StoreInAnEarlierRun({a});
+    for (const bool cancelled : {false, true}) {
+        const std::string b = Picture(cancelled ? "b2" : "b1", fresh);  // not stored
+        ReducedPictures reduced(Cache());
+        QSignalSpy arrived(&reduced, &ReducedPictures::Arrived);
+        for (const std::string& path : {a, b}) reduced.Prepare(reduced.Key(path), 2);
+        reduced.SendPrepared();
+        if (cancelled) reduced.CancelPending();
+        for (const std::string& path : {a, b}) EXPECT_TRUE(reduced.Get(path, 2).isNull());
+        ASSERT_TRUE(arrived.wait(10000)) << "the view waiting for a level is never told (cancelled " << cancelled << ")";
+        EXPECT_EQ(Wait(reduced, a, 2), ReducedLevels(stored)[1]);
+        EXPECT_EQ(Wait(reduced, b, 2), ReducedLevels(fresh)[1]);
+        EXPECT_EQ(reduced.FilesDecoded(), 1) << "cancelled " << cancelled;
+    }
+}
+
+// A file changed since the store kept it, before or after it was got ready,
+// watched or not: the view gets its new pixels, never the stored ones.
+TEST_F(PreparedPicturesTest, AFileChangedOnDiskShowsItsNewPixels) {
+    struct Case {
+        const char* Name;
+        bool ChangedAfterReady;
+        bool Watching;
+    };
+    const Case cases[] = {{"changed before, watched", false, true},
+                          {"changed before, not watched", false, false},
+                          {"changed after, watched", true, true},
+                          {"changed after, not watched", true, false}};
+    int seed = 30;
+    for (const Case& c : cases) {
+        const QImage before = Pattern(40, 40, seed++), after = Pattern(40, 40, seed++);
+        const std::string path = Picture(std::string("c") + std::to_string(seed), before);
+        StoreInAnEarlierRun({path});
+        if (!c.ChangedAfterReady) Picture(std::string("c") + std::to_string(seed), after);
+        ReducedPictures reduced(Cache());
+        reduced.SetFolderWatching(c.Watching);
+        reduced.SetLookAgain(std::chrono::milliseconds(50));
+        const int64_t decoded = reduced.FilesDecoded();
+        reduced.Prepare(reduced.Key(path), 2);
+        reduced.SendPrepared();
+        if (c.ChangedAfterReady) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reduced.LevelsFromStore() == 1; }, 10000)) << c.Name;
+            QTest::qWait(100);  // its delivery
+            Picture(std::string("c") + std::to_string(seed), after);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 2) == ReducedLevels(after)[1]; }, 10000))
+            << c.Name << ": the stored pixels stay";
+        EXPECT_EQ(reduced.FilesDecoded(), decoded + 1) << c.Name;
+    }
+}
+
 TEST_F(ReducedPicturesTest, WithNoCacheFolderPicturesStillArrive) {
     WriteBytes(folder.File("file"), "x");
     const QImage pixels = Pattern(9, 9, 6);

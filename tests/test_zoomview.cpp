@@ -8,6 +8,9 @@
 #include "windows/editor/draghint.h"
 #include "windows/common/listselection.h"
 #include "picture/mapzoom.h"
+#include "picture/pictureidentity.h"
+#include "picture/reducedpictures.h"
+#include "picture/reducedstore.h"
 #include "platform/radiogroup.h"
 
 #include <QCheckBox>
@@ -219,6 +222,39 @@ TEST_F(ZoomViewTest, WholeMapFitsEveryPictureAndStepsGoOnFromThere) {
     EXPECT_EQ(ProgramView()->Zoom(), 0.125);  // fits already: no further
     KeyToEditor(ProgramEditor()->Controls().PictureList, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(ProgramView()->Zoom(), 0.25);
+}
+
+// A program that never zoomed out makes no store of reduced pictures; one
+// started after a run that did gets the whole map ready as it opens, so the
+// whole-map zoom's first paint shows every picture, with no waiting box.
+TEST_F(ZoomViewTest, ARunAfterAZoomOutFindsTheWholeMapAtHand) {
+    auto waiting = [](const QImage& shot) {
+        int boxes = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) boxes += shot.pixel(x, y) == qRgb(200, 200, 200);
+        return boxes;
+    };
+    QTest::qWait(200);
+    EXPECT_FALSE(ReducedPictures::StoreExists()) << "an opening made a store";
+    ProgramView()->ZoomWholeMap();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting(Shot()) == 0; }, 10000));
+    // Its levels reach the store in the background.
+    const int level = MapZoom::ReducedLevel(ProgramView()->Zoom());
+    for (size_t i = 0; i < 3; ++i) {
+        PictureIdentity identity;
+        ASSERT_TRUE(ReadPictureIdentity(world.Tile(i)->Source(), identity));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !ReducedStore(ToUtf8(world.folder.Path()) + "/cache/zemlevid").Read({{identity, level}})[0].isNull();
+            },
+            10000));
+    }
+    world.Stop();
+    world.Start({"m"});
+    ASSERT_TRUE(ShowMapWindow(500, 400));
+    QTest::qWait(1500);  // the opening's getting ready, a few small reads
+    ProgramView()->ZoomWholeMap();
+    EXPECT_EQ(waiting(Shot()), 0) << "the whole map was not at hand";
 }
 
 TEST_F(ZoomViewTest, DoubleClickedPictureIsBroughtIntoTheViewAsItIsZoomed) {

@@ -130,6 +130,7 @@ void ShownMap::Open(const std::string& name) {
         items.AddNow();
         // The first screenful is complete when the windows show it.
         view_.LoadVisiblePixels();
+        view_.PrepareWholeMap();
     } catch (...) {
         // A coordinate beyond 64 bits ends the opening at line i; what was
         // made stays. Line, item and tile stay in step; the lines not placed

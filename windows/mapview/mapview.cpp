@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -85,6 +86,41 @@ MapView::~MapView() {
 
 void MapView::StartUp() { setWindowTitle(ToQString(Application::Title())); }
 
+void MapView::PrepareWholeMap() {
+    ++prepareRun_;
+    // Once the view is shown and its first paint done: its size gives the
+    // whole map's level, and the first screenful comes before anything else.
+    prepareOwed_ = true;
+    if (isVisible()) QTimer::singleShot(0, this, [this, run = prepareRun_] { PrepareWholeMapFrom(0, -1, run); });
+}
+
+void MapView::PrepareWholeMapFrom(size_t from, int level, uint64_t run) {
+    if (run != prepareRun_) {
+        // The tiles went, or another opening began: what was asked goes.
+        reduced_->PrepareDone();
+        return;
+    }
+    if (from == 0) {
+        prepareOwed_ = false;
+        if (zoom_ < 1.0) return;  // zoomed out already: the view asks for itself
+        level = MapZoom::ReducedLevel(WholeMapZoom());
+        if (level < 1 || !reduced_->CanPrepare()) return;
+        // Keys taken now stay until the tiles change: refiled first, since
+        // refiling forgets them.
+        RefileTiles();
+    }
+    // In slices: the user-interface thread takes each path's key, and a
+    // map of 100,000 pictures must not hold it up.
+    constexpr size_t kSlice = 8192;
+    const size_t to = std::min(tiles_.size(), from + kSlice);
+    for (size_t index = from; index < to; ++index)
+        reduced_->Prepare(uint32_t(index), *tiles_[index], level, tiles_.size());
+    if (to < tiles_.size())
+        QTimer::singleShot(0, this, [this, to, level, run] { PrepareWholeMapFrom(to, level, run); });
+    else
+        reduced_->PrepareDone();
+}
+
 void MapView::showEvent(QShowEvent* event) {
     // Still where it was made (start-up ended early, before the layout):
     // the frame a window manager draws counts in that size. Placed now, as
@@ -94,6 +130,7 @@ void MapView::showEvent(QShowEvent* event) {
         SetOuterGeometry(this, kCreationFrame);
     shownBefore_ = true;
     QAbstractScrollArea::showEvent(event);
+    if (prepareOwed_) QTimer::singleShot(0, this, [this, run = prepareRun_] { PrepareWholeMapFrom(0, -1, run); });
 }
 
 void MapView::closeEvent(QCloseEvent* event) {
@@ -134,6 +171,8 @@ void MapView::DestroyTile(PictureTile* tile) {
 }
 
 void MapView::DestroyAllTiles() {
+    ++prepareRun_;
+    prepareOwed_ = false;
     pixels_->ForgetAll();
     reduced_->CancelPending();
     onTop_ = nullptr;
@@ -571,16 +610,19 @@ std::vector<PictureTile*> MapView::TilesMeeting(int64_t left, int64_t top, int64
     return meeting;
 }
 
+void MapView::RefileTiles() {
+    if (!gridStale_) return;
+    // The tiles changed: what was remembered by index no longer holds.
+    reduced_->Forget();
+    std::vector<TileGrid::Bounds> bounds;
+    bounds.reserve(tiles_.size());
+    for (const auto& tile : tiles_) bounds.push_back({tile->FieldX(), tile->FieldY(), tile->Width(), tile->Height()});
+    grid_.Rebuild(bounds);
+    gridStale_ = false;
+}
+
 std::vector<uint32_t> MapView::IndexesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    if (gridStale_) {
-        // The tiles changed: what was remembered by index no longer holds.
-        reduced_->Forget();
-        std::vector<TileGrid::Bounds> bounds;
-        bounds.reserve(tiles_.size());
-        for (const auto& tile : tiles_) bounds.push_back({tile->FieldX(), tile->FieldY(), tile->Width(), tile->Height()});
-        grid_.Rebuild(bounds);
-        gridStale_ = false;
-    }
+    RefileTiles();
     std::vector<uint32_t> candidates;
     grid_.Find(left, top, right, bottom, candidates);
     std::vector<uint32_t> meeting;

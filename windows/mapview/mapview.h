@@ -55,6 +55,11 @@ public:
     // The reduced copies of the picture at path (a real path, 1251) are made
     // anew: «Обновить картинку» reads a picture again whatever its file says.
     void RenewReducedPicture(const std::string& path);
+    // Gets the reduced pictures the whole map shows ready in the background
+    // (an opening ended), where the disk store holds them from an earlier
+    // run: the whole-map zoom then finds them at hand. Nothing is made,
+    // decoded or written for it; the store is not made when there is none.
+    void PrepareWholeMap();
     // The zoom at which every picture that can be scrolled to fits the view.
     double WholeMapZoom() const;
     // Moving tiles adjusts the scroll range when the event ends; this does it now.
@@ -123,6 +128,10 @@ private:
     std::vector<PictureTile*> TilesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom);
     // The same as indexes into the tiles.
     std::vector<uint32_t> IndexesMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom);
+    // Files the tiles by position again after they changed.
+    void RefileTiles();
+    // PrepareWholeMap's work, the tiles from `from` on, a slice a turn.
+    void PrepareWholeMapFrom(size_t from, int level, uint64_t run);
     // The tiles near [left, right) x [top, bottom), nearest the centre
     // first; of tiles as near, the one painted later first.
     std::vector<PictureTile*> NearestFirst(int64_t left, int64_t top, int64_t right, int64_t bottom);
@@ -154,6 +163,10 @@ private:
     ZoomOverlay* overlay_ = nullptr;
     // The reduced pictures drawn below 100 %.
     std::unique_ptr<ReducedTiles> reduced_;
+    // The whole map's pictures got ready after an opening: owed until the
+    // view shows; a new run (or no tiles) ends the one before.
+    bool prepareOwed_ = false;
+    uint64_t prepareRun_ = 0;
     // Wheel turns with Ctrl not yet a whole step (high-resolution wheels).
     int wheelRest_ = 0;
 };

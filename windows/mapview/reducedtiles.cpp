@@ -34,23 +34,8 @@ QImage ReducedTiles::Of(uint32_t index, const PictureTile& tile, int level, size
     }
     const QImage& remembered = LevelFor(level, tileCount).Pictures[index];
     if (!remembered.isNull()) return remembered;
-    if (!store_) {
-        store_ = std::make_unique<ReducedPictures>();
-        // What came may replace a picture remembered (its file changed).
-        QObject::connect(store_.get(), &ReducedPictures::Arrived, [this] {
-            ForgetPictures();
-            arrived_();
-        });
-    }
-    if (keyed_.size() != tileCount) {
-        keyed_.assign(tileCount, false);
-        keys_.assign(tileCount, 0);
-    }
-    if (!keyed_[index]) {
-        keys_[index] = store_->Key(tile.Source());
-        keyed_[index] = true;
-    }
-    QImage picture = store_->Get(keys_[index], level);
+    if (!store_) MakeStore();
+    QImage picture = store_->Get(KeyOf(index, tile, tileCount), level);
     if (picture.isNull()) return picture;
     rememberedBytes_ += picture.sizeInBytes();
     if (rememberedBytes_ > kRememberedBytes) {
@@ -59,6 +44,41 @@ QImage ReducedTiles::Of(uint32_t index, const PictureTile& tile, int level, size
     }
     LevelFor(level, tileCount).Pictures[index] = picture;
     return picture;
+}
+
+void ReducedTiles::MakeStore() {
+    store_ = std::make_unique<ReducedPictures>();
+    // What came may replace a picture remembered (its file changed).
+    QObject::connect(store_.get(), &ReducedPictures::Arrived, [this] {
+        ForgetPictures();
+        arrived_();
+    });
+}
+
+uint32_t ReducedTiles::KeyOf(uint32_t index, const PictureTile& tile, size_t tileCount) {
+    if (keyed_.size() != tileCount) {
+        keyed_.assign(tileCount, false);
+        keys_.assign(tileCount, 0);
+    }
+    if (!keyed_[index]) {
+        keys_[index] = store_->Key(tile.Source());
+        keyed_[index] = true;
+    }
+    return keys_[index];
+}
+
+bool ReducedTiles::CanPrepare() {
+    if (!store_ && ReducedPictures::StoreExists()) MakeStore();
+    return store_ != nullptr;
+}
+
+void ReducedTiles::Prepare(uint32_t index, const PictureTile& tile, int level, size_t tileCount) {
+    if (!store_ || level < 1 || tile.Source().empty() || !tile.HasPicture()) return;
+    store_->Prepare(KeyOf(index, tile, tileCount), level);
+}
+
+void ReducedTiles::PrepareDone() {
+    if (store_) store_->SendPrepared();
 }
 
 void ReducedTiles::ForgetPictures() {

@@ -1,7 +1,8 @@
 #pragma once
 // The reduced pictures the map view draws below 100 %, for each tile: from
-// the reduced store (ReducedPictures, made when first needed, so a map never
-// zoomed out touches no cache on disk), remembered by tile for the last two
+// the reduced store (ReducedPictures, made when first needed or when an
+// opening gets the whole map ready and its disk file exists from an earlier
+// run, so a program never zoomed out touches no cache on disk), remembered by tile for the last two
 // levels, so that a repaint, or a step out and back in, asks the store again
 // only for what has not come, and then by the path's key. Whatever came
 // (new pictures, or a file shown that changed) makes the store asked again
@@ -35,6 +36,14 @@ public:
 
     // Tile index of tileCount tiles, reduced to level (2^level times smaller).
     QImage Of(uint32_t index, const PictureTile& tile, int level, size_t tileCount);
+    // Whether Prepare can get anything ready: the store was made, or its
+    // file exists from an earlier run (then the store is made now).
+    bool CanPrepare();
+    // Gets the tile's reduced picture at level into memory ahead of a zoom
+    // when the disk store holds it (ReducedPictures::Prepare).
+    void Prepare(uint32_t index, const PictureTile& tile, int level, size_t tileCount);
+    // The tiles to prepare were all given: their reading starts.
+    void PrepareDone();
     // Drops what is remembered: the tiles changed.
     void Forget();
     // What was asked and not started need not come (the view moved on).
@@ -48,6 +57,8 @@ private:
         std::vector<QImage> Pictures;  // by tile index
     };
     Level& LevelFor(int level, size_t tileCount);
+    void MakeStore();
+    uint32_t KeyOf(uint32_t index, const PictureTile& tile, size_t tileCount);
     void ForgetPictures();
 
     std::function<void()> arrived_;
