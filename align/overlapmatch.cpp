@@ -35,13 +35,23 @@ double OverlapCorrelation(const GreyImage& a, const GreyImage& b, Offset at, boo
         const float* pa = a.Row(y) + (common.X0 - a.Area.X0);
         const float* pb = b.Row(y - at.Y) + (common.X0 - at.X - b.Area.X0);
         // Per row in single precision (at most a few thousand values of
-        // 0-255), summed in double.
-        float ra = 0, rb = 0, raa = 0, rbb = 0, rab = 0;
-        for (int64_t x = 0; x < common.Width(); ++x) {
+        // 0-255), summed in double; in lanes, each summing every eighth
+        // pixel, so the compiler can add several pixels at once (it may not
+        // reorder one running sum of floats by itself).
+        constexpr int kLanes = 8;
+        float ra[kLanes] = {}, rb[kLanes] = {}, raa[kLanes] = {}, rbb[kLanes] = {}, rab[kLanes] = {};
+        const int64_t width = common.Width();
+        int64_t x = 0;
+        for (; x + kLanes <= width; x += kLanes)
+            for (int l = 0; l < kLanes; ++l) {
+                const float u = pa[x + l], v = pb[x + l];
+                ra[l] += u, rb[l] += v, raa[l] += u * u, rbb[l] += v * v, rab[l] += u * v;
+            }
+        for (int l = 0; x < width; ++x, ++l) {
             const float u = pa[x], v = pb[x];
-            ra += u, rb += v, raa += u * u, rbb += v * v, rab += u * v;
+            ra[l] += u, rb[l] += v, raa[l] += u * u, rbb[l] += v * v, rab[l] += u * v;
         }
-        sa += ra, sb += rb, saa += raa, sbb += rbb, sab += rab;
+        for (int l = 0; l < kLanes; ++l) sa += ra[l], sb += rb[l], saa += raa[l], sbb += rbb[l], sab += rab[l];
     }
     const double n = double(common.Area());
     const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cov = sab - sa * sb / n;

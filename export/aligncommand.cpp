@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,5 +262,12 @@ private:
 
 int RunAlign(const AlignRequest& request, std::ostream& out, std::ostream& err, bool terminal,
              const std::function<void()>& beforeWrite) {
+    // Every pair reads its strips into buffers of a few hundred kB to a few
+    // MB and lets them go. Left to itself, the allocator maps each afresh
+    // and hands it back, and the kernel zeroes every page again: a third of
+    // a map's alignment went to that. Kept instead (a few MB a thread: this
+    // process ends with the run), they are reused.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     return MapAligner(request, out, err, terminal, beforeWrite).Run();
 }
