@@ -7,7 +7,9 @@
 // piece but the middle one dropped up to ±40 px off its place, then the
 // whole map aligned with that one held. Told side by side:
 //   accuracy  pieces exactly at their true place, and any left farther
-//             from it than they were dropped;
+//             from it than they were dropped; how many stayed, and how
+//             many were placed by the map's grid (nothing to go by in
+//             their pixels);
 //   presses   the step-button presses (1, 10, 100, 1000) a person needs
 //             to bring every piece home by hand, against one command;
 //   one pair  one 512² pair measured (overlap and seam), beside FFTW's
@@ -147,6 +149,7 @@ int Digits(int v) {
 
 struct Score {
     int Pieces = 0, Exact = 0, Worse = 0, Stayed = 0, Presses = 0;
+    int OnGrid = 0;  // placed by the map's grid, with nothing in their pixels to go by
     double Seconds = 0;
 };
 
@@ -166,6 +169,7 @@ Score Align(const Map& map) {
         score.Presses += Digits(home.x() - dropped.X) + Digits(home.y() - dropped.Y);
         if (aligned.X == home.x() && aligned.Y == home.y()) ++score.Exact;
         if (!aligned.Moved) ++score.Stayed;
+        if (aligned.Reason == AlignReason::OnGrid) ++score.OnGrid;
         if (std::getenv("BENCH_ALIGN_TELL") && (aligned.X != home.x() || aligned.Y != home.y()))
             std::printf("    piece %zu (home %d, %d; dropped %d, %d) at %d, %d: %s\n", i, home.x(), home.y(), dropped.X,
                         dropped.Y, aligned.X, aligned.Y, DescribeReason(aligned.Reason).c_str());
@@ -177,8 +181,8 @@ Score Align(const Map& map) {
 }
 
 void AccuracyTable(const std::string& folder) {
-    std::printf("%-12s %6s %-8s %7s %7s %7s %6s %6s %8s %8s\n", "source", "side", "layout", "pieces", "exact",
-                "exact%", "worse", "stayed", "presses", "seconds");
+    std::printf("%-12s %6s %-8s %7s %7s %7s %6s %6s %6s %8s %8s\n", "source", "side", "layout", "pieces", "exact",
+                "exact%", "worse", "stayed", "grid", "presses", "seconds");
     Score total;
     unsigned seed = 1;
     for (const Source& s : kSources) {
@@ -200,20 +204,20 @@ void AccuracyTable(const std::string& folder) {
                 const Score score = Align(map);
                 char layout[16];
                 std::snprintf(layout, sizeof layout, overlap ? "%d%%" : "edges", int(std::lround(share * 100)));
-                std::printf("%-12s %6d %-8s %7d %7d %6.1f%% %6d %6d %8d %8.2f\n", s.Name, side, layout, score.Pieces,
-                            score.Exact, 100.0 * score.Exact / score.Pieces, score.Worse, score.Stayed, score.Presses,
-                            score.Seconds);
+                std::printf("%-12s %6d %-8s %7d %7d %6.1f%% %6d %6d %6d %8d %8.2f\n", s.Name, side, layout,
+                            score.Pieces, score.Exact, 100.0 * score.Exact / score.Pieces, score.Worse, score.Stayed,
+                            score.OnGrid, score.Presses, score.Seconds);
                 std::fflush(stdout);
                 total.Pieces += score.Pieces, total.Exact += score.Exact, total.Worse += score.Worse;
-                total.Stayed += score.Stayed, total.Presses += score.Presses;
+                total.Stayed += score.Stayed, total.Presses += score.Presses, total.OnGrid += score.OnGrid;
                 QDir(QString::fromStdString(mapFolder)).removeRecursively();
             }
         }
     }
-    std::printf("all: %d of %d pieces exactly home (%.1f %%), %d worse than dropped, %d stayed; "
-                "%d step-button presses by hand against one command\n",
+    std::printf("all: %d of %d pieces exactly home (%.1f %%), %d worse than dropped, %d stayed, %d placed by the "
+                "map's grid; %d step-button presses by hand against one command\n",
                 total.Exact, total.Pieces, 100.0 * total.Exact / std::max(1, total.Pieces), total.Worse, total.Stayed,
-                total.Presses);
+                total.OnGrid, total.Presses);
 }
 
 GreyImage GreyOf(const QImage& picture) {

@@ -226,8 +226,12 @@ private:
     static LineOutcome PlacedOutcome(const PlacedPicture& placed, const AlignedPiece& piece) {
         const std::string was = PlaceText(int(placed.Left), int(placed.Top));
         LineOutcome outcome{placed.Line, {}, false};
-        if (piece.Moved) {
+        if (piece.Moved && piece.Reason == AlignReason::OnGrid) {
+            outcome.Text = was + " → " + PlaceText(piece.X, piece.Y) + ", " + DescribeReason(piece.Reason);
+        } else if (piece.Moved) {
             outcome.Text = was + " → " + PlaceText(piece.X, piece.Y) + ", уверенность " + ConfidenceText(piece.Confidence);
+        } else if (piece.Reason == AlignReason::OnGrid) {
+            outcome.Text = "уже на своём месте " + was + ", " + DescribeReason(piece.Reason);
         } else if (piece.Reason == AlignReason::Held) {
             outcome.Text = "остаётся на месте " + was + ", к ней подогнаны другие";
         } else if (piece.Reason == AlignReason::Aligned) {
