@@ -2,6 +2,7 @@
 
 #include "align/gridsteps.h"
 #include "align/neighbourpairs.h"
+#include "align/offsetmatch.h"
 #include "align/pairmeasure.h"
 #include "align/parallelwork.h"
 #include "align/picturegrey.h"
@@ -81,12 +82,21 @@ void Worse(AlignedPiece& piece, AlignReason reason, const std::string& detail) {
     }
 }
 
+// A pair measured at its place on the map's grid.
+struct GridTrial {
+    size_t Pair = 0;
+    Offset Place;  // B's shift from A on the grid
+    PairMeasure There;  // how the pixels agree there
+};
+
 // Where the sure pairs form a grid, every other pair near its grid place is
 // measured there alone, and takes it when its pixels bear it out: a soft
 // seam too weak to be found among hundreds of offsets can still confirm
-// the one the rest of the map points at. False when cancelled.
+// the one the rest of the map points at. The trials of the pairs that did
+// not take it are left in untaken. False when cancelled.
 bool TestGridPlaces(const std::vector<PairPiece>& footprints, const std::vector<std::pair<int, int>>& pairs,
-                    std::vector<PairMeasure>& measures, const PairRules& rules, const AlignOptions& options) {
+                    std::vector<PairMeasure>& measures, const PairRules& rules, const AlignOptions& options,
+                    std::vector<GridTrial>& untaken) {
     auto shape = [&](size_t k, Offset shift) {
         const PairPiece& a = footprints[size_t(pairs[k].first)];
         const PairPiece& b = footprints[size_t(pairs[k].second)];
@@ -126,12 +136,37 @@ bool TestGridPlaces(const std::vector<PairPiece>& footprints, const std::vector<
         if (g.Verdict == PairVerdict::UnreadableA || g.Verdict == PairVerdict::UnreadableB) continue;
         const bool found = m.Verdict != PairVerdict::NoContact;
         const bool nearGrid = found && std::max(std::llabs(m.Shift.X - places[t].X), std::llabs(m.Shift.Y - places[t].Y)) <= 2;
-        if (!GridPlaceHolds(g.Confidence, g.Compared, found ? m.Confidence : -1.0, nearGrid)) continue;
+        if (!GridPlaceHolds(g.Confidence, g.Compared, found ? m.Confidence : -1.0, nearGrid)) {
+            untaken.push_back({tested[t], places[t], g});
+            continue;
+        }
         m = g;
         m.Shift = places[t];
         m.Verdict = PairVerdict::Agreed;
     }
     return true;
+}
+
+// A pair whose pixels give nothing to go by at its grid place (both sides
+// no more varied than a scanner's grain makes them: open sea, a blank
+// margin, a line that is one point stretched), and that found no place
+// within reach that its pixels clearly prefer, is linked at its grid place,
+// weakly: such a link only places what no measured link reaches, and
+// gives way to any that disagrees. A piece from another sheet has pixels of
+// its own at the seam, so it is not pulled onto the grid.
+constexpr double kFeatureless = 4.0;
+constexpr double kGridLinkWeight = 0.01;
+
+bool NothingToGoBy(const PairMeasure& search, const GridTrial& trial) {
+    const PairMeasure& there = trial.There;
+    if (there.Compared <= 0 || there.Spread >= kFeatureless) return false;
+    if (search.Verdict == PairVerdict::NoContact || search.Verdict == PairVerdict::Flat) return true;
+    // A place the search found that stands above chance, away from the
+    // grid place, is the pixels disagreeing with the grid.
+    const bool nearGrid = std::max(std::llabs(search.Shift.X - trial.Place.X), std::llabs(search.Shift.Y - trial.Place.Y)) <= 2;
+    const bool aboveChance =
+        search.Confidence >= kChance / std::sqrt(double(std::max<int64_t>(search.Compared, 1))) && search.Spread >= kFeatureless;
+    return nearGrid || !aboveChance;
 }
 
 AlignedPiece Stays(const AlignPiece& piece, AlignReason reason) {
@@ -242,35 +277,48 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
             },
             options.Progress, options.Cancel))
         return cancelled();
-    if (!TestGridPlaces(footprints, pairs, measures, rules, options)) return cancelled();
+    std::vector<GridTrial> untaken;
+    if (!TestGridPlaces(footprints, pairs, measures, rules, options, untaken)) return cancelled();
 
     std::vector<Link> links;
-    std::vector<size_t> linkPair;
     for (size_t k = 0; k < pairs.size(); ++k) {
         if (measures[k].Verdict != PairVerdict::NoContact) ++result.PairsMeasured;
         if (measures[k].Verdict != PairVerdict::Agreed) continue;
         links.push_back({pairs[k].first, pairs[k].second, measures[k].Shift, measures[k].Confidence});
-        linkPair.push_back(k);
     }
+    const size_t measuredLinks = links.size();
+    for (const GridTrial& trial : untaken)
+        if (NothingToGoBy(measures[trial.Pair], trial))
+            links.push_back({pairs[trial.Pair].first, pairs[trial.Pair].second, trial.Place, kGridLinkWeight});
     std::vector<Offset> current;
     for (const PairPiece& f : footprints) current.push_back(f.At);
     const int held = options.Fixed >= 0 && size_t(options.Fixed) < pieces.size() ? options.Fixed : 0;
     const SolvedPositions solved = SolvePositions(current, held, links);
     if (Cancelled(options)) return cancelled();
 
-    // What each piece's links came to.
+    // What each piece's links came to. The pieces the kept measured links
+    // tie to the held one are placed by their pixels; those reached only
+    // through a grid link, by the grid.
     std::vector<double> confidence(pieces.size(), 0.0);
-    std::vector<int> kept(pieces.size(), 0), dropped(pieces.size(), 0);
-    for (size_t k = 0; k < links.size(); ++k)
+    std::vector<int> kept(pieces.size(), 0), keptAny(pieces.size(), 0), dropped(pieces.size(), 0);
+    std::vector<int> measuredGroup(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) measuredGroup[i] = int(i);
+    auto groupOf = [&](int i) {
+        while (measuredGroup[size_t(i)] != i) i = measuredGroup[size_t(i)] = measuredGroup[size_t(measuredGroup[size_t(i)])];
+        return i;
+    };
+    for (size_t k = 0; k < links.size(); ++k) {
+        if (k < measuredLinks && solved.Kept[k]) measuredGroup[size_t(groupOf(links[k].A))] = groupOf(links[k].B);
         for (int end : {links[k].A, links[k].B}) {
             if (solved.Kept[k]) {
-                confidence[size_t(end)] += links[k].Weight;
-                ++kept[size_t(end)];
-            } else {
+                ++keptAny[size_t(end)];
+                if (k < measuredLinks) confidence[size_t(end)] += links[k].Weight, ++kept[size_t(end)];
+            } else if (k < measuredLinks) {
                 ++dropped[size_t(end)];
             }
         }
-    result.PairsAgreed = int(std::count(solved.Kept.begin(), solved.Kept.end(), true));
+    }
+    result.PairsAgreed = int(std::count(solved.Kept.begin(), solved.Kept.begin() + std::ptrdiff_t(measuredLinks), true));
     std::vector<std::vector<size_t>> pairsOf(pieces.size());
     for (size_t k = 0; k < pairs.size(); ++k) {
         pairsOf[size_t(pairs[k].first)].push_back(k);
@@ -285,12 +333,13 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
             // No piece is looked for farther than the radius: a solution that
             // takes one farther went by a link that is wrong somewhere.
             piece.Reason = AlignReason::TooFar;
-        } else if (int(i) == held || (kept[i] > 0 && solved.HeldBy[i] == held)) {
+        } else if (int(i) == held || (keptAny[i] > 0 && solved.HeldBy[i] == held)) {
             piece.X = Clamped(solved.At[i].X), piece.Y = Clamped(solved.At[i].Y);
             piece.Moved = piece.X != pieces[i].X || piece.Y != pieces[i].Y;
-            piece.Confidence = kept[i] > 0 ? confidence[i] / kept[i] : 0;
-            piece.Reason = int(i) == held ? AlignReason::Held : AlignReason::Aligned;
-        } else if (kept[i] > 0) {
+            const bool byGrid = groupOf(int(i)) != groupOf(held);
+            piece.Confidence = kept[i] > 0 && !byGrid ? confidence[i] / kept[i] : 0;
+            piece.Reason = int(i) == held ? AlignReason::Held : byGrid ? AlignReason::OnGrid : AlignReason::Aligned;
+        } else if (keptAny[i] > 0) {
             // A group linked among itself but not to the held piece would
             // carry one dropped piece's error to all: it stays, to be put
             // near its place and aligned again.
@@ -314,6 +363,7 @@ std::string DescribeReason(AlignReason reason) {
     switch (reason) {
         case AlignReason::Aligned: return "подогнана к соседям";
         case AlignReason::Held: return "закреплена на месте";
+        case AlignReason::OnGrid: return "поставлена по сетке карты: в её пикселях у краёв не по чему подгонять";
         case AlignReason::Unlinked: return "совпадает с соседями, но ни одна цепочка соседей не ведёт к закреплённой картинке";
         case AlignReason::NoNeighbour: return "рядом нет соседей, к которым её можно подогнать";
         case AlignReason::Unreadable: return "её файл не читается";

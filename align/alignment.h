@@ -42,6 +42,10 @@ constexpr int kMostRadius = 1024;
 enum class AlignReason {
     Aligned,  // it agrees with its neighbours here (moved, or already there)
     Held,  // held where it is: the fixed piece
+    // Placed by the map's grid: where it meets its neighbours its pixels
+    // give nothing to go by (open sea, a blank margin), the pieces about it
+    // lie on a grid, and nothing in its pixels speaks against its place there.
+    OnGrid,
     Unlinked,  // agrees with some neighbours, but none links it to the held piece
     NoNeighbour,  // no picture within reach to align it to
     Unreadable,  // its own file cannot be read

@@ -11,6 +11,10 @@ struct OffsetMatch {
     double Score = -1;  // the correlation there, -1 to 1
     double Second = -1;  // the best score at least kDistinctPeaks pixels from At
     bool Flat = false;  // the best offset's pixels are nearly one grey
+    // How much the more varied side's pixels compared at the best offset
+    // spread (a standard deviation, grey levels): a scanner's grain alone
+    // spreads a few levels.
+    double Spread = 0;
     int64_t Compared = 0;  // how many pixel pairs the best score is over
 };
 

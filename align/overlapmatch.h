@@ -27,5 +27,6 @@ OffsetMatch MatchOverlap(const GreyImage& a, const GreyImage& b, const Box& wind
 
 // The normalised cross-correlation of a and b with B at offset at, over the
 // pixels both hold; -2 when fewer than the overlap needs, 0 when one side is
-// flat (flat is then set).
-double OverlapCorrelation(const GreyImage& a, const GreyImage& b, Offset at, bool* flat = nullptr);
+// flat (flat is then set). spread: the more varied side's spread there.
+double OverlapCorrelation(const GreyImage& a, const GreyImage& b, Offset at, bool* flat = nullptr,
+                          double* spread = nullptr);

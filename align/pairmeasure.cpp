@@ -95,6 +95,7 @@ PairMeasure MeasurePair(const PairPiece& a, const PairPiece& b, const PairRules&
     result.Confidence = best.Score;
     result.Seam = useSeam;
     result.Compared = best.Compared;
+    result.Spread = best.Spread;
     if (best.Score < std::max(rules.Threshold, kChance / std::sqrt(double(std::max<int64_t>(best.Compared, 1)))))
         result.Verdict = overlap.Flat || seam.Flat ? PairVerdict::Flat : PairVerdict::Weak;
     else if (!sure(best))

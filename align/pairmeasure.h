@@ -31,6 +31,7 @@ struct PairMeasure {
     double Confidence = 0;  // the correlation there
     bool Seam = false;  // found as pieces meeting edge to edge
     int64_t Compared = 0;  // pixel pairs the confidence is over
+    double Spread = 0;  // how varied the more varied side is there (offsetmatch.h)
 };
 
 struct PairRules {

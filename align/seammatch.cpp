@@ -66,6 +66,7 @@ Line TakeLine(const GreyImage& g, bool vertical, int64_t edge, int64_t inward) {
 struct Correlation {
     double Score = -2;  // -2: too short to compare
     bool Flat = false;
+    double Spread = 0;
     int64_t Compared = 0;
 };
 
@@ -85,6 +86,7 @@ Correlation Correlate(const Line& a, const Line& b, int64_t shift, int64_t from,
     const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
     const double least = kFlatSpread * kFlatSpread * n;
     c.Flat = va < least || vb < least;
+    c.Spread = std::sqrt(std::max(va, vb) / n);
     c.Compared = to - from;
     c.Score = c.Flat ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
     return c;
@@ -119,12 +121,14 @@ OffsetMatch MatchSeam(const GreyImage& a, const GreyImage& b, const SeamPieces& 
         const int64_t alongFrom = side.Vertical ? window.Y0 : window.X0, alongTo = side.Vertical ? window.Y1 : window.X1;
         std::vector<double> scores;
         std::vector<bool> flats;
+        std::vector<double> spreads;
         std::vector<int64_t> compared;
         for (int64_t along = alongFrom; along < alongTo; ++along) {
             Correlation c;
             if (facing(along) >= least) c = Correlate(lineA, lineB, along, 0, lengthA);
             scores.push_back(c.Score);
             flats.push_back(c.Flat);
+            spreads.push_back(c.Spread);
             compared.push_back(c.Compared);
         }
         // Local peaks of the scores along the seam.
@@ -151,6 +155,7 @@ OffsetMatch MatchSeam(const GreyImage& a, const GreyImage& b, const SeamPieces& 
             match.Score = scores[best];
             match.Second = second;
             match.Flat = flats[best];
+            match.Spread = spreads[best];
             match.Compared = compared[best];
         }
     }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,8 +226,12 @@ private:
     static LineOutcome PlacedOutcome(const PlacedPicture& placed, const AlignedPiece& piece) {
         const std::string was = PlaceText(int(placed.Left), int(placed.Top));
         LineOutcome outcome{placed.Line, {}, false};
-        if (piece.Moved) {
+        if (piece.Moved && piece.Reason == AlignReason::OnGrid) {
+            outcome.Text = was + " → " + PlaceText(piece.X, piece.Y) + ", " + DescribeReason(piece.Reason);
+        } else if (piece.Moved) {
             outcome.Text = was + " → " + PlaceText(piece.X, piece.Y) + ", уверенность " + ConfidenceText(piece.Confidence);
+        } else if (piece.Reason == AlignReason::OnGrid) {
+            outcome.Text = "уже на своём месте " + was + ", " + DescribeReason(piece.Reason);
         } else if (piece.Reason == AlignReason::Held) {
             outcome.Text = "остаётся на месте " + was + ", к ней подогнаны другие";
         } else if (piece.Reason == AlignReason::Aligned) {
@@ -261,5 +266,12 @@ private:
 
 int RunAlign(const AlignRequest& request, std::ostream& out, std::ostream& err, bool terminal,
              const std::function<void()>& beforeWrite) {
+    // Every pair reads its strips into buffers of a few hundred kB to a few
+    // MB and lets them go. Left to itself, the allocator maps each afresh
+    // and hands it back, and the kernel zeroes every page again: a third of
+    // a map's alignment went to that. Kept instead (a few MB a thread: this
+    // process ends with the run), they are reused.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     return MapAligner(request, out, err, terminal, beforeWrite).Run();
 }

@@ -121,6 +121,29 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"RepeatedPattern", {64, 0, 128, 128}, {70, 3}, true, 1.0, 0.0, AlignReason::Ambiguous, false}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.Name); });
 
+// Overlaps searched on the strips reduced first (by 4 where the strips
+// are large, by 2 where middling), refined at full size: the place found is
+// exact, including where the overlap is longer than a strip is read.
+TEST(AlignToNeighbours, ReducedFirstThenExactAtFullSize) {
+    const QImage sheet = Sheet(2000, 700, 17);
+    const struct {
+        const char* Name;
+        QRect Still, Moving;
+        QPoint Dropped;
+    } cases[] = {{"longer than a strip", {0, 0, 1400, 300}, {200, 3, 1400, 300}, {217, -8}},
+                 {"large: by 4", {0, 0, 600, 600}, {300, 40, 600, 600}, {318, 22}},
+                 {"middling: by 2", {0, 0, 300, 300}, {150, 10, 300, 300}, {160, 0}}};
+    for (const auto& c : cases) {
+        Pieces pieces;
+        const std::vector<AlignPiece> map{
+            pieces.Put(Rescanned(sheet.copy(c.Still), 1.02, 2.0, 1), c.Still.x(), c.Still.y()),
+            pieces.Put(Rescanned(sheet.copy(c.Moving), 0.97, 2.0, 2), c.Dropped.x(), c.Dropped.y())};
+        const AlignedPiece aligned = AlignToNeighbours(map, 1, AlignOptions{});
+        EXPECT_EQ(aligned.Reason, AlignReason::Aligned) << c.Name << ": " << DescribeReason(aligned.Reason);
+        EXPECT_EQ(QPoint(aligned.X, aligned.Y), c.Moving.topLeft()) << c.Name;
+    }
+}
+
 TEST(AlignToNeighbours, AFlatNeighbourhoodIsToldAsSuch) {
     QImage grey(128, 128, QImage::Format_RGB32);
     grey.fill(qRgb(90, 120, 200));
@@ -308,6 +331,69 @@ TEST(AlignWholeMap, APieceFromElsewhereIsNotPutOnTheGrid) {
         }
     }
 }
+
+// A sheet whose right part, from x = 300 on, is open sea: one grey, with
+// only each scan's grain on it.
+QImage SheetWithSea(int width, int height, unsigned seed) {
+    QImage sheet = Sheet(width, height, seed).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 300; x < width; ++x) sheet.setPixel(x, y, qRgb(30, 60, 140));
+    return sheet;
+}
+
+struct SeaCase {
+    const char* Name;
+    int Rows;  // of three pieces edge to edge, 160² each; the third column is all sea
+    int Stranger;  // a piece of sea replaced by one cut from another sheet; -1 none
+    bool OnGrid;  // the sea pieces are put on the map's grid
+};
+
+class SeaOnAGrid : public ::testing::TestWithParam<SeaCase> {};
+
+// Where the pieces about it form a grid, a piece with nothing in its
+// pixels to go by is put on it and told so; with no grid, or with pixels
+// of its own that do not agree there, it stays where it was put.
+TEST_P(SeaOnAGrid, PlacedByTheGridOnlyWhereNothingSpeaksAgainstIt) {
+    const SeaCase& c = GetParam();
+    const QImage sheet = SheetWithSea(480, 480, 29), other = Sheet(480, 480, 28);
+    Pieces pieces;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> off(-20, 20);
+    std::vector<AlignPiece> map;
+    std::vector<QPoint> home;
+    for (int r = 0; r < c.Rows; ++r)
+        for (int col = 0; col < 3; ++col) {
+            const int i = int(map.size());
+            home.emplace_back(160 * col, 160 * r);
+            const QPoint at = i == 0 ? home.back() : home.back() + QPoint(off(random), off(random));
+            const QImage& from = i == c.Stranger ? other : sheet;
+            map.push_back(pieces.Put(Rescanned(from.copy(home.back().x(), home.back().y(), 160, 160), 1.0, 2.0, unsigned(i)),
+                                     at.x(), at.y()));
+        }
+    const AlignResult result = AlignMap(map, AlignOptions{});
+    for (size_t i = 0; i < map.size(); ++i) {
+        const AlignedPiece& p = result.Pieces[i];
+        const QPoint at(p.X, p.Y), dropped(map[i].X, map[i].Y);
+        if (i % 3 < 2) {
+            EXPECT_EQ(at, home[i]) << "piece " << i << ": " << DescribeReason(p.Reason);
+            EXPECT_NE(p.Reason, AlignReason::OnGrid) << "piece " << i;
+        } else if (c.OnGrid && int(i) != c.Stranger) {
+            EXPECT_EQ(at, home[i]) << "piece " << i << ": " << DescribeReason(p.Reason);
+            EXPECT_EQ(p.Reason, AlignReason::OnGrid) << "piece " << i << ": " << DescribeReason(p.Reason);
+            EXPECT_EQ(p.Confidence, 0.0);
+            EXPECT_TRUE(p.Moved);
+        } else {
+            EXPECT_EQ(at, dropped) << "piece " << i << ": " << DescribeReason(p.Reason);
+            EXPECT_FALSE(p.Moved);
+            EXPECT_NE(p.Reason, AlignReason::OnGrid) << "piece " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeaOnAGrid,
+                         ::testing::Values(SeaCase{"OnTheGrid", 3, -1, true}, SeaCase{"NoGridOneRow", 1, -1, false},
+                                           SeaCase{"AStrangerAmongTheSea", 3, 5, true}),
+                         [](const ::testing::TestParamInfo<SeaCase>& info) { return std::string(info.param.Name); });
 
 TEST(AlignWholeMap, PiecesWithoutASureLinkStayAndAreListed) {
     const QImage sheet = Sheet(480, 480, 8);

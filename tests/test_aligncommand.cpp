@@ -143,6 +143,49 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"NoSuchMap", kDropped, {"Азия"}, 2, std::nullopt, {"нет такой карты: Азия"}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.Name); });
 
+// A sheet cut on a grid of 3 × 3 pieces of 160², edge to edge, its right
+// column open sea (one grey and a scanner's grain): the sea pieces have
+// nothing at their edges to go by, so the grid places them, and each
+// line says so.
+TEST(AlignRunOnAGrid, ThePiecesOfSeaAreToldTheGridPlacedThem) {
+    QImage sheet = TexturedSheet(480, 480, 29).convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(4);
+    std::normal_distribution<double> grain(0.0, 2.0);
+    std::uniform_int_distribution<int> off(-20, 20);
+    TempProgramFolder folder;
+    QDir().mkpath(QString::fromStdString(ToUtf8(folder.File("img"))));
+    std::vector<std::string> dropped, home;
+    for (int i = 0; i < 9; ++i) {
+        const int x = 160 * (i % 3), y = 160 * (i / 3);
+        QImage piece = sheet.copy(x, y, 160, 160);
+        for (int py = 0; py < 160; ++py)
+            for (int px = 0; px < 160; ++px) {
+                const QRgb p = x + px >= 300 ? qRgb(30, 60, 140) : piece.pixel(px, py);
+                auto channel = [&](int c) { return std::clamp(int(std::lround(c + grain(random))), 0, 255); };
+                piece.setPixel(px, py, qRgb(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p))));
+            }
+        const std::string name = "s" + std::to_string(i);
+        ASSERT_TRUE(WriteBmpFile(piece.convertToFormat(QImage::Format_RGB888), folder.File("img/" + name + ".bmp")));
+        const int dx = i == 0 ? 0 : off(random), dy = i == 0 ? 0 : off(random);
+        dropped.push_back(name + "|" + std::to_string(x + dx) + "|" + std::to_string(y + dy));
+        home.push_back(name + "|" + std::to_string(x) + "|" + std::to_string(y));
+    }
+    const std::string map = folder.File("m.txt");
+    WriteBytes(map, CrLf(dropped));
+    std::ostringstream out, err;
+    const CommandLine line = ReadCommandLine({"--align", "m"});
+    ASSERT_EQ(line.What, CommandLine::Kind::Align);
+    EXPECT_EQ(RunAlign(line.Align, out, err, false), kAlignDone) << out.str() << err.str();
+    EXPECT_EQ(ReadBytes(map), CrLf(home)) << out.str();
+    for (int i : {3, 6, 9})
+        EXPECT_NE(out.str().find("строка " + std::to_string(i) + ", s" + std::to_string(i - 1) + ": ("), std::string::npos)
+            << out.str();
+    const std::string told = out.str();
+    size_t count = 0;
+    for (size_t at = told.find("по сетке карты"); at != std::string::npos; at = told.find("по сетке карты", at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << told;
+}
+
 // What is in the map file's place when the time comes to write it.
 TEST(AlignRefused, NeverWritesOverWhatItMustNot) {
     struct Refusal {

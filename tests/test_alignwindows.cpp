@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <cmath>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,39 @@ TEST_F(AlignWindowsTest, TheSelectedPictureIsHeldAndThoseThatStayAreListed) {
     EXPECT_NE(told.find("Сдвинуто картинок: 1 из 3"), std::string::npos) << told;
     EXPECT_NE(told.find("«far»: " + DescribeReason(AlignReason::NoNeighbour)), std::string::npos) << told;
     EXPECT_EQ(told.find("«a»"), std::string::npos) << told;
+}
+
+TEST_F(AlignWindowsTest, PiecesOfSeaPlacedByTheGridAreNamed) {
+    // 3 × 3 pieces edge to edge, the right column open sea with grain only.
+    QImage sheet = TexturedSheet(480, 480, 29).convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(8);
+    std::normal_distribution<double> grain(0.0, 2.0);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const QRgb p = x >= 300 ? qRgb(30, 60, 140) : sheet.pixel(x, y);
+            auto channel = [&](int c) { return std::clamp(int(std::lround(c + grain(random))), 0, 255); };
+            sheet.setPixel(x, y, qRgb(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p))));
+        }
+    const int offsets[9][2] = {{0, 0}, {7, -9}, {-12, 5}, {4, 11}, {-6, -3}, {10, 8}, {-8, 6}, {5, -10}, {-4, 13}};
+    TextList lines;
+    for (int i = 0; i < 9; ++i) {
+        const int x = 160 * (i % 3), y = 160 * (i / 3);
+        const std::string name = "p" + std::to_string(i);
+        Piece(name, sheet, {x, y, 160, 160});
+        lines.push_back(name + "|" + std::to_string(x + offsets[i][0]) + "|" + std::to_string(y + offsets[i][1]));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(lines));
+    Select(0);
+    MessageBoxes boxes;
+    Editor().AlignWholeMap();
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(At(i), QPoint(160 * int(i % 3), 160 * int(i / 3))) << "piece " << i;
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    const std::string told = ToUtf8(boxes.texts[0]);
+    EXPECT_NE(told.find("Сдвинуто картинок: 8 из 9"), std::string::npos) << told;
+    EXPECT_NE(told.find("Поставлены по сетке карты"), std::string::npos) << told;
+    for (const char* sea : {"«p2»", "«p5»", "«p8»"}) EXPECT_NE(told.find(sea), std::string::npos) << told;
+    EXPECT_EQ(told.find("«p4»"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Остались на месте"), std::string::npos) << told;
 }
 
 TEST_F(AlignWindowsTest, EscDuringTheWholeMapLeavesEveryPictureWhereItWas) {

@@ -18,7 +18,8 @@ namespace {
 constexpr size_t kListedAtMost = 20;
 
 bool Stayed(const AlignedPiece& piece) {
-    return !piece.Moved && piece.Reason != AlignReason::Aligned && piece.Reason != AlignReason::Held;
+    return !piece.Moved && piece.Reason != AlignReason::Aligned && piece.Reason != AlignReason::Held &&
+           piece.Reason != AlignReason::OnGrid;
 }
 
 }  // namespace
@@ -141,16 +142,26 @@ void AlignCommands::AlignWholeMap(int held) {
     Apply(rows, result.Pieces);
 
     int moved = 0;
-    std::vector<std::string> stayed;
+    std::vector<std::string> stayed, onGrid;
     for (size_t k = 0; k < result.Pieces.size() && k < rows.size(); ++k) {
         if (result.Pieces[k].Moved) ++moved;
         if (Stayed(result.Pieces[k])) stayed.push_back(StayedText(rows[k], result.Pieces[k]));
+        // Placed with nothing in its pixels to go by: the person is told, to look at it.
+        if (result.Pieces[k].Moved && result.Pieces[k].Reason == AlignReason::OnGrid)
+            onGrid.push_back("«" + ToUtf8(map_.Model().PictureName(size_t(rows[k]))) + "»");
     }
-    if (stayed.empty() && moved > 0) return;
+    if (stayed.empty() && onGrid.empty() && moved > 0) return;
     std::string text = "Сдвинуто картинок: " + std::to_string(moved) + " из " + std::to_string(pieces.size()) + ".";
-    if (stayed.empty()) text += "\nВсе картинки уже стоят там, где совпадают с соседями.";
-    else text += "\nОстались на месте:";
-    for (size_t k = 0; k < stayed.size() && k < kListedAtMost; ++k) text += "\n" + stayed[k];
-    if (stayed.size() > kListedAtMost) text += "\n… и ещё " + std::to_string(stayed.size() - kListedAtMost);
+    auto list = [&text](const std::vector<std::string>& lines) {
+        for (size_t k = 0; k < lines.size() && k < kListedAtMost; ++k) text += "\n" + lines[k];
+        if (lines.size() > kListedAtMost) text += "\n… и ещё " + std::to_string(lines.size() - kListedAtMost);
+    };
+    if (!onGrid.empty()) {
+        text += "\nПоставлены по сетке карты (у краёв в их пикселях не по чему подгонять):";
+        list(onGrid);
+    }
+    if (stayed.empty() && onGrid.empty()) text += "\nВсе картинки уже стоят там, где совпадают с соседями.";
+    else if (!stayed.empty()) text += "\nОстались на месте:";
+    list(stayed);
     MessageOk(caption, FromUtf8(text));
 }
