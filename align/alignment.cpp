@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -93,10 +94,12 @@ struct GridTrial {
 // measured there alone, and takes it when its pixels bear it out: a soft
 // seam too weak to be found among hundreds of offsets can still confirm
 // the one the rest of the map points at. The trials of the pairs that did
-// not take it are left in untaken. False when cancelled.
+// not take it are left in untaken, every pair's grid place in gridPlaces.
+// False when cancelled.
 bool TestGridPlaces(const std::vector<PairPiece>& footprints, const std::vector<std::pair<int, int>>& pairs,
                     std::vector<PairMeasure>& measures, const PairRules& rules, const AlignOptions& options,
-                    std::vector<GridTrial>& untaken) {
+                    std::vector<GridTrial>& untaken, std::vector<std::optional<Offset>>& gridPlaces) {
+    gridPlaces.assign(pairs.size(), std::nullopt);
     auto shape = [&](size_t k, Offset shift) {
         const PairPiece& a = footprints[size_t(pairs[k].first)];
         const PairPiece& b = footprints[size_t(pairs[k].second)];
@@ -116,6 +119,7 @@ bool TestGridPlaces(const std::vector<PairPiece>& footprints, const std::vector<
         const PairPiece& a = footprints[size_t(pairs[k].first)];
         const PairPiece& b = footprints[size_t(pairs[k].second)];
         const std::optional<Offset> place = GridShift(grid, shape(k, b.At - a.At), rules.Radius);
+        gridPlaces[k] = place;
         if (!place || (m.Verdict == PairVerdict::Agreed && m.Shift == *place)) continue;
         tested.push_back(k);
         places.push_back(*place);
@@ -167,6 +171,38 @@ bool NothingToGoBy(const PairMeasure& search, const GridTrial& trial) {
     const bool aboveChance =
         search.Confidence >= kChance / std::sqrt(double(std::max<int64_t>(search.Compared, 1))) && search.Spread >= kFeatureless;
     return nearGrid || !aboveChance;
+}
+
+// A link found well off its grid place (the pixels agree somewhere else
+// than the map's grid says) and not sure on its own is believed only
+// inside a group the other measured links join: there the solve weighs it
+// against them. Between groups nothing else bears it out or speaks against
+// it, and a repeated coast or a mirrored pole agrees at 0.5 a hundred
+// pixels off (a corner pair, whose true corner is too small to compare,
+// once carried a whole row there): such a link is taken as weak.
+constexpr double kSureAlone = 0.7;
+constexpr int64_t kOffGrid = 2;
+
+void DoubtLinksOffTheGridBetweenGroups(size_t pieces, const std::vector<std::pair<int, int>>& pairs,
+                                       const std::vector<std::optional<Offset>>& gridPlaces,
+                                       std::vector<PairMeasure>& measures) {
+    auto doubtful = [&](size_t k) {
+        const PairMeasure& m = measures[k];
+        const std::optional<Offset>& place = gridPlaces[k];
+        return m.Verdict == PairVerdict::Agreed && place && m.Confidence < kSureAlone &&
+               std::max(std::llabs(m.Shift.X - place->X), std::llabs(m.Shift.Y - place->Y)) > kOffGrid;
+    };
+    std::vector<int> group(pieces);
+    for (size_t i = 0; i < pieces; ++i) group[i] = int(i);
+    auto find = [&](int i) {
+        while (group[size_t(i)] != i) i = group[size_t(i)] = group[size_t(group[size_t(i)])];
+        return i;
+    };
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (measures[k].Verdict == PairVerdict::Agreed && !doubtful(k))
+            group[size_t(find(pairs[k].first))] = find(pairs[k].second);
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (doubtful(k) && find(pairs[k].first) != find(pairs[k].second)) measures[k].Verdict = PairVerdict::Weak;
 }
 
 AlignedPiece Stays(const AlignPiece& piece, AlignReason reason) {
@@ -278,7 +314,9 @@ AlignResult AlignMap(const std::vector<AlignPiece>& pieces, const AlignOptions& 
             options.Progress, options.Cancel))
         return cancelled();
     std::vector<GridTrial> untaken;
-    if (!TestGridPlaces(footprints, pairs, measures, rules, options, untaken)) return cancelled();
+    std::vector<std::optional<Offset>> gridPlaces;
+    if (!TestGridPlaces(footprints, pairs, measures, rules, options, untaken, gridPlaces)) return cancelled();
+    DoubtLinksOffTheGridBetweenGroups(pieces.size(), pairs, gridPlaces, measures);
 
     std::vector<Link> links;
     for (size_t k = 0; k < pairs.size(); ++k) {

@@ -32,10 +32,23 @@ std::optional<Offset> Mode(const std::vector<Offset>& steps) {
 
 }  // namespace
 
+bool FacingAlongASide(const PairShape& shape) {
+    auto facing = [](int64_t from, int64_t lengthA, int64_t lengthB) {
+        return std::min(lengthA, from + lengthB) - std::max<int64_t>(0, from) >= std::min(lengthA, lengthB) / 2;
+    };
+    const Offset s = shape.Shift;
+    return std::llabs(s.X) >= std::llabs(s.Y) ? facing(s.Y, shape.HeightA, shape.HeightB)
+                                              : facing(s.X, shape.WidthA, shape.WidthB);
+}
+
 GridSteps FindGridSteps(const std::vector<PairShape>& agreed) {
     std::vector<Offset> across, down;
     for (const PairShape& p : agreed) {
         const Offset s = p.Shift;
+        // Corner neighbours (overlapping at a corner only) say nothing of
+        // a step across or down alone: among the side neighbours they
+        // would only thin the share that agrees.
+        if (!FacingAlongASide(p)) continue;
         if (std::llabs(s.X) >= std::llabs(s.Y)) {
             // Told from the left piece's top-right corner.
             across.push_back(s.X >= 0 ? Offset{s.X - p.WidthA, s.Y} : Offset{-s.X - p.WidthB, -s.Y});
@@ -63,6 +76,16 @@ std::optional<Offset> GridShift(const GridSteps& grid, const PairShape& shape, i
         const Offset g = *grid.Down;
         places.push_back({g.X, shape.HeightA + g.Y});  // B below A
         places.push_back({-g.X, -(shape.HeightB + g.Y)});  // B above A
+    }
+    if (grid.Across && grid.Down) {
+        // Corner neighbours: a step across and a step down, the piece
+        // between them as high as the one beside it in its row and as wide
+        // as the one above or below it in its column.
+        const Offset g = *grid.Across, d = *grid.Down;
+        places.push_back({shape.WidthA + g.X + d.X, shape.HeightA + g.Y + d.Y});  // B right of A and below
+        places.push_back({-(shape.WidthB + g.X + d.X), -(shape.HeightB + g.Y + d.Y)});  // left and above
+        places.push_back({shape.WidthA + g.X - d.X, g.Y - shape.HeightB - d.Y});  // right and above
+        places.push_back({-(shape.WidthB + g.X - d.X), shape.HeightA + d.Y - g.Y});  // left and below
     }
     std::optional<Offset> nearest;
     for (Offset p : places)

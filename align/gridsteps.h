@@ -25,12 +25,17 @@ struct GridSteps {
     std::optional<Offset> Across, Down;
 };
 
-// The grid the agreed pairs form, on each axis only where most of them
-// (and enough of them) agree on it.
+// Whether B lies beside A (or above or below it) along at least half the
+// shorter edge, not corner to corner.
+bool FacingAlongASide(const PairShape& shape);
+
+// The grid the agreed pairs form (side neighbours only), on each axis only
+// where most of them (and enough of them) agree on it.
 GridSteps FindGridSteps(const std::vector<PairShape>& agreed);
 
-// B's shift from A if the two are grid neighbours: the grid place nearest
-// to where B lies now (shape.Shift), if within reach on both axes.
+// B's shift from A if the two are grid neighbours, side by side or corner
+// to corner: the grid place nearest to where B lies now (shape.Shift), if
+// within reach on both axes.
 std::optional<Offset> GridShift(const GridSteps& grid, const PairShape& shape, int64_t reach);
 
 // Whether a pair's agreement at its grid place (score over compared pixel

@@ -24,7 +24,11 @@
 //
 //   bench_align [FOLDER]    (default: a folder under /tmp, made afresh)
 //   BENCH_ALIGN_ONLY=thousand|table|pair   one part only
-//   BENCH_ALIGN_ROUNDS=N    launched runs of the 1,000 (default 3)
+//   BENCH_ALIGN_ROUNDS=N    launched runs of the 1,000 (default 3; 0: only
+//                           the run in this process)
+//   BENCH_ALIGN_SOURCE=bluemarble|elephants   that picture only: the
+//                           table's maps and the 1,000 cut from it (else
+//                           the 1,000 from the elephants if installed)
 //   BENCH_ALIGN_TELL=1      each piece not at its true place told, with why
 
 #include "benchmaps.h"
@@ -72,14 +76,21 @@ double CpuSeconds() {
 
 struct Source {
     const char* Name;
+    const char* Key;  // as BENCH_ALIGN_SOURCE names it
     const char* Path;
     const char* Package;
 };
 
 const Source kSources[] = {
-    {"Blue Marble", "/usr/share/xplanet/images/earth.jpg", "xplanet-images"},
-    {"elephants", "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg", "mate-backgrounds"},
+    {"Blue Marble", "bluemarble", "/usr/share/xplanet/images/earth.jpg", "xplanet-images"},
+    {"elephants", "elephants", "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg", "mate-backgrounds"},
 };
+
+// Whether the source is among those asked for (all when none is named).
+bool Chosen(const Source& s) {
+    const char* only = std::getenv("BENCH_ALIGN_SOURCE");
+    return !only || std::strcmp(only, s.Key) == 0;
+}
 
 // The picture repeated mirrored in both directions: any size, no seam.
 QRgb Mirrored(const QImage& source, int64_t x, int64_t y) {
@@ -186,6 +197,7 @@ void AccuracyTable(const std::string& folder) {
     Score total;
     unsigned seed = 1;
     for (const Source& s : kSources) {
+        if (!Chosen(s)) continue;
         QImage source(s.Path);
         if (source.isNull()) {
             std::printf("%-12s (missing %s: apt-get install %s)\n", s.Name, s.Path, s.Package);
@@ -358,9 +370,12 @@ void CountHome(const std::string& path, const Map& map, int& exact, int& worse) 
 }
 
 void Thousand(const std::string& folder, const std::string& self) {
-    const Source& s = kSources[1];
-    QImage source(s.Path);
-    if (source.isNull()) source = QImage(kSources[0].Path);
+    // The elephants unless another picture is asked for; Blue Marble where
+    // they are missing.
+    QImage source;
+    const char* from = "";
+    for (const Source* s : {&kSources[1], &kSources[0]})
+        if (source.isNull() && Chosen(*s)) source = QImage(s->Path), from = s->Name;
     if (source.isNull()) return;
     source = source.convertToFormat(QImage::Format_RGB32);
     const std::string mapFolder = folder + "/thousand";
@@ -370,7 +385,7 @@ void Thousand(const std::string& folder, const std::string& self) {
     source = QImage();  // not the alignment's memory
     // The pieces lie in img/ beside the map, named as the map file names them.
     benchmaps::CopyProgram(ZEMLEVID_PROGRAM, mapFolder);
-    std::printf("1,000 pieces of 512² (5 %% overlap) written in %.1f s\n", Seconds(making));
+    std::printf("1,000 pieces of 512² (5 %% overlap, %s) written in %.1f s\n", from, Seconds(making));
 
     std::vector<Box> boxes;
     for (const AlignPiece& p : map.Pieces) boxes.push_back(Box::At({p.X, p.Y}, kSide, kSide));
@@ -378,7 +393,7 @@ void Thousand(const std::string& folder, const std::string& self) {
     const std::string mapFile = mapFolder + "/thousand.txt";
     const std::string held = PieceName(map.Held / kColumns, map.Held % kColumns);
     const char* roundsText = std::getenv("BENCH_ALIGN_ROUNDS");
-    const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 3);
+    const int rounds = std::max(0, roundsText ? std::atoi(roundsText) : 3);
     std::printf("launched: zemlevid --align thousand --fixed %s (%zu pairs of neighbours), "
                 "beside cat img/*.bmp (every picture read once, %.0f MB)\n",
                 held.c_str(), pairs, 1000.0 * kSide * kSide * 3 / 1048576.0);

@@ -4,6 +4,7 @@
 
 #include "align/alignment.h"
 #include "align/gridsteps.h"
+#include "align/pairmeasure.h"
 #include "align/neighbourpairs.h"
 #include "align/positionsolver.h"
 #include "align/picturegrey.h"
@@ -395,6 +396,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeaOnAGrid,
                                            SeaCase{"AStrangerAmongTheSea", 3, 5, true}),
                          [](const ::testing::TestParamInfo<SeaCase>& info) { return std::string(info.param.Name); });
 
+// Two rows of three pieces edge to edge, cut from two parts of a sheet
+// that do not meet: nothing joins the rows at their true places. Only
+// corner pairs "agree", far off their places on the grid: a lower piece
+// carries at its top left most of the bottom right corner of the upper
+// piece before it (as a repeated coast or a mirrored pole does), less than
+// sure. Neither one such link nor two that agree with each other may carry
+// the lower row 48 px left and 36 up.
+class CornerLinksOffTheGrid : public ::testing::TestWithParam<int> {};
+
+TEST_P(CornerLinksOffTheGrid, DoNotCarryAGroup) {
+    const int corners = GetParam();
+    // Fine grain only: a few thousand pixels of it agree nowhere by chance.
+    SheetTexture fine;
+    fine.CoarsestScale = 16;
+    fine.FinestScale = 1;
+    const QImage sheet = TexturedSheet(480, 480, 31, fine).convertToFormat(QImage::Format_RGB32);
+    const QImage upper = sheet.copy(0, 0, 480, 160);
+    QImage lower = sheet.copy(0, 320, 480, 160);
+    // From the corner (112, 124) of the upper piece at column c, 34 or 38
+    // of 48 columns copied to the top left of the lower piece at c + 1: it would
+    // lie there were that piece at (112, 124) from the upper one instead
+    // of (160, 160).
+    for (int c = 2 - corners; c < 2; ++c)
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < (c == 1 ? 38 : 34); ++x)
+                lower.setPixel(160 * (c + 1) + x, y, upper.pixel(160 * c + 112 + x, 124 + y));
+    Pieces pieces;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> off(-10, 10);
+    std::vector<AlignPiece> map;
+    std::vector<QPoint> home;
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 3; ++col) {
+            home.emplace_back(160 * col, 160 * r);
+            const QPoint at = map.empty() ? home.back() : home.back() + QPoint(off(random), off(random));
+            const QImage cut = (r == 0 ? upper : lower).copy(160 * col, 0, 160, 160);
+            map.push_back(pieces.Put(Rescanned(cut, 1.0, 2.0, unsigned(map.size())), at.x(), at.y()));
+        }
+    // Each corner pair alone agrees there, above the threshold but short of
+    // sure.
+    for (int c = 2 - corners; c < 2; ++c) {
+        const AlignPiece &a = map[size_t(c)], &b = map[size_t(c + 4)];
+        const PairMeasure corner = MeasurePair({a.Path, {a.X, a.Y}, 160, 160}, {b.Path, {b.X, b.Y}, 160, 160}, PairRules{128});
+        ASSERT_EQ(corner.Verdict, PairVerdict::Agreed) << "upper piece " << c << " at " << corner.Shift.X << ", " << corner.Shift.Y << ": " << corner.Confidence;
+        EXPECT_EQ(corner.Shift, (Offset{112, 124})) << "upper piece " << c;
+        EXPECT_LT(corner.Confidence, 0.7) << "upper piece " << c;
+    }
+    const AlignResult result = AlignMap(map, AlignOptions{});
+    for (size_t i = 0; i < map.size(); ++i) {
+        const AlignedPiece& p = result.Pieces[i];
+        const QPoint at(p.X, p.Y), dropped(map[i].X, map[i].Y);
+        if (i < 3) {
+            EXPECT_EQ(at, home[i]) << "piece " << i << ": " << DescribeReason(p.Reason);
+        } else {
+            EXPECT_EQ(p.Reason, AlignReason::Unlinked) << "piece " << i << ": " << DescribeReason(p.Reason);
+            EXPECT_EQ(at, dropped) << "piece " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CornerLinksOffTheGrid, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("OneCorner") : std::string("TwoCornersAgreeing");
+                         });
+
 TEST(AlignWholeMap, PiecesWithoutASureLinkStayAndAreListed) {
     const QImage sheet = Sheet(480, 480, 8);
     Pieces pieces;
@@ -607,6 +673,12 @@ TEST(GridSteps, FoundOnlyWhereMostSurePairsAgree) {
         {"put down anyhow", {across(-3, 5), across(-17, -2), across(-8, 11), across(-30, 4), across(-8, 11)}, {}, {}},
         {"too few", {across(0, 0), across(0, 0), down(0, 0)}, {}, {}},
         {"most elsewhere", {across(0, 0), across(0, 0), across(0, 0), across(-9, 3), across(-20, 7), across(5, -6), across(-40, 2)}, {}, {}},
+        // Large overlaps meet at the corners too: those say nothing of a
+        // step across or down alone.
+        {"corner pairs aside",
+         {across(-10, 0), across(-10, 0), across(-10, 0), PairShape{{90, 90}, 100, 100, 100, 100},
+          PairShape{{90, 90}, 100, 100, 100, 100}, PairShape{{-90, 90}, 100, 100, 100, 100}},
+         Offset{-10, 0}, Offset{0, -10}},
     };
     for (const auto& c : cases) {
         const GridSteps grid = FindGridSteps(c.Agreed);
@@ -621,7 +693,10 @@ TEST(GridSteps, AGridPlaceIsTheNearestWithinReach) {
         Offset Now;
         std::optional<Offset> Place;
     } cases[] = {{{130, 20}, Offset{100, 0}},   {{-90, 10}, Offset{-100, 0}}, {{15, 85}, Offset{-4, 100}},
-                 {{5, -120}, Offset{4, -100}}, {{100, 100}, {}},             {{170, 0}, {}}};
+                 {{5, -120}, Offset{4, -100}}, {{170, 0}, {}},               {{30, 180}, {}},
+                 // Corner to corner: a step across and a step down.
+                 {{100, 100}, Offset{96, 100}},  {{-80, -110}, Offset{-96, -100}}, {{110, -90}, Offset{104, -100}},
+                 {{-100, 120}, Offset{-104, 100}}};
     for (const auto& c : cases)
         EXPECT_EQ(GridShift(grid, {c.Now, 100, 100, 100, 100}, 64), c.Place) << c.Now.X << ", " << c.Now.Y;
 }
