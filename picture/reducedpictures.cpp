@@ -323,6 +323,12 @@ void ReducedPictures::Deliver() {
         if (!state.Known || state.Identity != looked.Identity) {
             // A file changed since it was shown: the view asks again.
             changed |= state.Known;
+            if (state.Known) {
+                // What is on its way was asked for the old file and will name
+                // it, not this path: asked anew for the new one at the next
+                // paint, which the change makes.
+                state.Asked = state.Readied = state.NearAsked = 0;
+            }
             LeaveFile(key);
             state.Identity = looked.Identity;
             state.Known = true;
