@@ -263,13 +263,17 @@ void ReducedPictures::Batch(Ask ask) {
 
 void ReducedPictures::Flush() {
     // What is only got ready goes apart: a view moving on drops the rest.
-    std::vector<ReducedAsk> asks[2];
+    // So do looks at files alone (the period's, of every name shown): the
+    // levels a view waits for do not wait for them.
+    enum { kLevels, kReady, kLooks };
+    std::vector<ReducedAsk> asks[3];
     ++flushes_;
     for (const Ask& ask : batch_) {
         PathState& state = paths_[ask.Key];
         if (!ask.Known) state.LookFlush = flushes_;
-        asks[ask.OnlyStored].push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
-                                                  ask.Identity, ask.Key, false, ask.OnlyStored});
+        const int kind = ask.OnlyStored ? kReady : ask.Level == 0 ? kLooks : kLevels;
+        asks[kind].push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known, ask.Identity,
+                                        ask.Key, false, ask.OnlyStored});
     }
     batch_.clear();
     for (std::vector<ReducedAsk>& each : asks) work_->Ask(std::move(each));

@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -317,6 +318,29 @@ TEST_F(ReducedPicturesTest, DecodingWaitsForTheStoreOnceTooMuchIsUnwritten) {
     // Each decoder may finish the picture it had begun.
     EXPECT_LE(reduced.PeakInFlightBytes(), bound + BackgroundReaders() * onePicture);
     EXPECT_GT(reduced.PeakInFlightBytes(), 0);
+}
+
+// Another copy of the program holding the store's write lock keeps our
+// writes waiting; a level of a picture made meanwhile is answered from what
+// was made, not read again from its file once the write gave up.
+TEST_F(ReducedPicturesTest, ALevelMadeIsAtHandWhileAnotherCopyHoldsTheStore) {
+    const QImage pixels = Pattern(64, 64, 17);
+    const std::string path = Picture("a", pixels);
+    { ReducedStore made(Cache()); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((Cache() + "/" + ReducedStore::kFileName).c_str(), &other), SQLITE_OK);
+    struct Close {
+        sqlite3* Db;
+        ~Close() { sqlite3_close(Db); }
+    } close{other};
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ReducedPictures reduced(Cache());
+    ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+    // Level 4 was made with the rest and waits to be written.
+    EXPECT_EQ(Wait(reduced, path, 4), ReducedLevels(pixels)[3]);
+    EXPECT_EQ(reduced.FilesDecoded(), 1) << "a level made already was read again from its file";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 TEST_F(ReducedPicturesTest, FilesThatGiveNoPictureAreToldOnce) {
