@@ -318,6 +318,7 @@ void ReducedPictures::Deliver() {
     deliveryDelayed_ = false;
     lastDelivery_ = now;
     ReducedDone done = work_->TakeDone();
+    bool wanted = false;
     bool changed = false;
     for (const ReducedDone::Looked& looked : done.Identified) {
         const PathKey key = looked.Key;
@@ -351,9 +352,13 @@ void ReducedPictures::Deliver() {
             // file all its names share, so one name looks for all.
             state.Looker = lookerOf_.try_emplace(looked.Identity, key).first->second;
         }
+        // A name shown for the first time whose file memory holds already
+        // (another name of it was shown): the view need not wait for the
+        // store to say so again.
+        for (uint64_t bits = state.Asked & ~state.Readied; bits && !wanted; bits &= bits - 1)
+            wanted = memory_.Find(state.Identity, __builtin_ctzll(bits)) != nullptr;
     }
     // Levels only fetched beside the shown ones are no news for the view.
-    bool wanted = false;
     for (ReducedDone::Answer& answer : done.Answers) {
         const uint64_t bit = uint64_t(1) << answer.Level;
         bool asked = false;

@@ -33,7 +33,7 @@ const PackedLevel& MadeLevel(const ReducedStore::Picture& made, int level) {
 // Pixel bytes the store writes in one go at most (one picture at least):
 // a read the view waits for goes between two such writes, so it waits for
 // one of them at most, not for everything made meanwhile.
-constexpr int64_t kWriteSliceBytes = int64_t(4) << 20;
+constexpr int64_t kWriteSliceBytes = int64_t(1) << 20;
 
 // Looking files over for changes goes behind what a view waits for: a
 // period's looks at a whole map of 100,000 names take the readers a while.
