@@ -16,4 +16,8 @@ inline QThreadPool& BackgroundReads() { return *QThreadPool::globalInstance(); }
 // How many reads run at once at most: one a core.
 inline int BackgroundReaders() { return std::max(1, BackgroundReads().maxThreadCount()); }
 
-inline void StartBackgroundRead(std::function<void()> task) { BackgroundReads().start(std::move(task)); }
+// priority: a task of higher priority queued later still starts first (what
+// a user waits for ahead of looking files over in the background).
+inline void StartBackgroundRead(std::function<void()> task, int priority = 0) {
+    BackgroundReads().start(std::move(task), priority);
+}

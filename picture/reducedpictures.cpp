@@ -263,13 +263,17 @@ void ReducedPictures::Batch(Ask ask) {
 
 void ReducedPictures::Flush() {
     // What is only got ready goes apart: a view moving on drops the rest.
-    std::vector<ReducedAsk> asks[2];
+    // So do looks at files alone (the period's, of every name shown): the
+    // levels a view waits for do not wait for them.
+    enum { kLevels, kReady, kLooks };
+    std::vector<ReducedAsk> asks[3];
     ++flushes_;
     for (const Ask& ask : batch_) {
         PathState& state = paths_[ask.Key];
         if (!ask.Known) state.LookFlush = flushes_;
-        asks[ask.OnlyStored].push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known,
-                                                  ask.Identity, ask.Key, false, ask.OnlyStored});
+        const int kind = ask.OnlyStored ? kReady : ask.Level == 0 ? kLooks : kLevels;
+        asks[kind].push_back(ReducedAsk{state.Path, ask.Level ? uint64_t(1) << ask.Level : 0, ask.Known, ask.Identity,
+                                        ask.Key, false, ask.OnlyStored});
     }
     batch_.clear();
     for (std::vector<ReducedAsk>& each : asks) work_->Ask(std::move(each));
@@ -314,6 +318,7 @@ void ReducedPictures::Deliver() {
     deliveryDelayed_ = false;
     lastDelivery_ = now;
     ReducedDone done = work_->TakeDone();
+    bool wanted = false;
     bool changed = false;
     for (const ReducedDone::Looked& looked : done.Identified) {
         const PathKey key = looked.Key;
@@ -323,6 +328,12 @@ void ReducedPictures::Deliver() {
         if (!state.Known || state.Identity != looked.Identity) {
             // A file changed since it was shown: the view asks again.
             changed |= state.Known;
+            if (state.Known) {
+                // What is on its way was asked for the old file and will name
+                // it, not this path: asked anew for the new one at the next
+                // paint, which the change makes.
+                state.Asked = state.Readied = state.NearAsked = 0;
+            }
             LeaveFile(key);
             state.Identity = looked.Identity;
             state.Known = true;
@@ -341,9 +352,13 @@ void ReducedPictures::Deliver() {
             // file all its names share, so one name looks for all.
             state.Looker = lookerOf_.try_emplace(looked.Identity, key).first->second;
         }
+        // A name shown for the first time whose file memory holds already
+        // (another name of it was shown): the view need not wait for the
+        // store to say so again.
+        for (uint64_t bits = state.Asked & ~state.Readied; bits && !wanted; bits &= bits - 1)
+            wanted = memory_.Find(state.Identity, __builtin_ctzll(bits)) != nullptr;
     }
     // Levels only fetched beside the shown ones are no news for the view.
-    bool wanted = false;
     for (ReducedDone::Answer& answer : done.Answers) {
         const uint64_t bit = uint64_t(1) << answer.Level;
         bool asked = false;

@@ -25,6 +25,20 @@ int64_t PackedBytes(const ReducedStore::Picture& picture) {
     return bytes;
 }
 
+// Level k of a picture made and not yet written (past its last: its last).
+const PackedLevel& MadeLevel(const ReducedStore::Picture& made, int level) {
+    return made.Levels[size_t(std::min<int>(level, int(made.Levels.size()))) - 1];
+}
+
+// Pixel bytes the store writes in one go at most (one picture at least):
+// a read the view waits for goes between two such writes, so it waits for
+// one of them at most, not for everything made meanwhile.
+constexpr int64_t kWriteSliceBytes = int64_t(1) << 20;
+
+// Looking files over for changes goes behind what a view waits for: a
+// period's looks at a whole map of 100,000 names take the readers a while.
+constexpr int kLookPriority = -1;
+
 int64_t MostDecodedBytes() {
     constexpr int64_t kMost = int64_t(1) << 30;
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
@@ -58,6 +72,8 @@ void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
     looking->OnlyStored = asks.front().OnlyStored;
     looking->Asks = std::move(asks);
     const size_t count = looking->Asks.size();
+    const bool onlyLooks =
+        std::all_of(looking->Asks.begin(), looking->Asks.end(), [](const ReducedAsk& ask) { return ask.Levels == 0; });
     looking->Left = (count + kChunk - 1) / kChunk;
     {
         std::lock_guard lock(mutex_);
@@ -89,7 +105,7 @@ void ReducedWork::Ask(std::vector<ReducedAsk> asks) {
             }
             CloseFolder(folder);
             if (looking->Left.fetch_sub(1, std::memory_order_acq_rel) == 1) self->Gather(*looking);
-        });
+        }, onlyLooks ? kLookPriority : 0);
 }
 
 ReducedDone ReducedWork::TakeDone() {
@@ -167,13 +183,32 @@ void ReducedWork::Gather(Looking& looking) {
         }
         read.Keys[at->second].push_back(ask.Key);
     }
+    // Levels made and not yet written are answered here: the store may be
+    // busy writing, and these are what a zoom step right after a decoding
+    // asks for. Taken under the lock, unpacked outside it.
+    std::vector<std::pair<ReducedDone::Answer, PackedLevel>> made;
+    {
+        std::lock_guard lock(mutex_);
+        for (ReducedAsk& ask : read.Asks) {
+            const auto found = ask.Levels ? unwritten_.find(ask.Identity) : unwritten_.end();
+            if (found == unwritten_.end()) continue;
+            for (uint64_t levels = ask.Levels; levels; levels &= levels - 1) {
+                const int level = __builtin_ctzll(levels);
+                made.push_back({{ask.Identity, level, {}}, MadeLevel(found->second, level)});
+            }
+            ask.Levels = 0;
+        }
+    }
+    for (auto& [answer, packed] : made)
+        answer.Picture = UnpackLevel(packed.Width, packed.Height, packed.Pixels.constData(), packed.Pixels.size());
     std::lock_guard lock(mutex_);
     if (stopped_) return;
+    for (auto& [answer, packed] : made) done_.Answers.push_back(std::move(answer));
     done_.Identified.insert(done_.Identified.end(), std::make_move_iterator(identified.begin()),
                             std::make_move_iterator(identified.end()));
     done_.Failed.insert(done_.Failed.end(), std::make_move_iterator(failed.begin()),
                         std::make_move_iterator(failed.end()));
-    if (!identified.empty() || !failed.empty()) PostDelivery();
+    if (!identified.empty() || !failed.empty() || !made.empty()) PostDelivery();
     // Looks alone (a file checked for changes) want nothing read.
     if (std::none_of(read.Asks.begin(), read.Asks.end(), [](const ReducedAsk& ask) { return ask.Levels != 0; })) return;
     reads_.push_back(std::move(read));
@@ -194,13 +229,21 @@ void ReducedWork::RunStore() {
         {
             std::lock_guard lock(mutex_);
             forgets.swap(forgets_);
-            // Reads first: they are what the view waits for; unless the
-            // decoders wait for the writes. Writes are gathered meanwhile.
-            while (!reads_.empty() && !read && !StoreBehind()) {
+            // Reads first, also while the decoders wait for the writes:
+            // they are what the view waits for, and a level they miss is
+            // decoded only once the writes made room. Writes go a slice at
+            // a time, so a read waits for one slice at most.
+            while (!reads_.empty() && !read) {
                 if (reads_.front().Generation == generation_ || reads_.front().OnlyStored) read = std::move(reads_.front());
                 reads_.pop_front();
             }
-            if (!read) writes.swap(writes_);
+            if (!read) {
+                size_t slice = 0;
+                for (int64_t bytes = 0; slice < writes_.size() && (slice == 0 || bytes < kWriteSliceBytes); ++slice)
+                    bytes += PackedBytes(writes_[slice]);
+                writes.assign(std::make_move_iterator(writes_.begin()), std::make_move_iterator(writes_.begin() + std::ptrdiff_t(slice)));
+                writes_.erase(writes_.begin(), writes_.begin() + std::ptrdiff_t(slice));
+            }
             if (!read && writes.empty() && forgets.empty()) {
                 storeRunning_ = false;
                 return;
@@ -241,8 +284,7 @@ void ReducedWork::ReadStored(Read& read) {
         if (picture.isNull()) {
             const auto made = unwritten_.find(wanted[k].Identity);
             if (made == unwritten_.end()) continue;
-            const std::vector<PackedLevel>& levels = made->second.Levels;
-            const PackedLevel& level = levels[size_t(std::min<int>(wanted[k].Level, int(levels.size()))) - 1];
+            const PackedLevel& level = MadeLevel(made->second, wanted[k].Level);
             picture = UnpackLevel(level.Width, level.Height, level.Pixels.constData(), level.Pixels.size());
         } else {
             levelsFromStore_.fetch_add(1, std::memory_order_relaxed);

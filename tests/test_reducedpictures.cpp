@@ -2,7 +2,8 @@
 // Arrived and the level; one file under several names read once; the next
 // run reading the disk store instead of the file, unless the file changed;
 // unreadable files told; no cache folder still delivering; the levels
-// beside a shown one fetched ahead.
+// beside a shown one fetched ahead; a file changed while a level of its old
+// version is on its way asked again.
 #include "picture/backgroundreads.h"
 #include "picture/bmpfilewriter.h"
 #include "picture/packedlevel.h"
@@ -13,9 +14,12 @@
 #include "platform/text1251.h"
 #include "support/testsupport.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +140,49 @@ TEST_F(ReducedPicturesTest, AFileRewrittenWithItsTimePutBackIsMadeAnew) {
         ReducedPictures reduced(Cache());
         EXPECT_EQ(Wait(reduced, path, 1), ReducedLevels(after)[0]) << "the old pixels are shown";
     }
+}
+
+// A file changed while a level of its old version is still on its way: the
+// old version's level names a file the path no longer holds, so the level
+// is asked again for the new one without the view moving. The readers are
+// held (one thread, busy) so that the look finding the change goes before
+// that level, as it does when a slow read of the old file is overtaken.
+TEST_F(ReducedPicturesTest, AFileChangedWhileALevelOfItsOldVersionIsOnItsWayShowsItsNewPixels) {
+    const QImage before = Pattern(64, 64, 15), after = Pattern(64, 64, 16);
+    const std::string path = Picture("a", before);
+    ReducedPictures reduced(Cache());
+    reduced.SetFolderWatching(false);
+    ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(before)[0]);
+
+    QThreadPool& pool = BackgroundReads();
+    const int threads = pool.maxThreadCount();
+    pool.waitForDone();
+    pool.setMaxThreadCount(1);
+    QSemaphore released;
+    struct Restore {
+        QThreadPool& Pool;
+        QSemaphore& Released;
+        int Threads;
+        ~Restore() {
+            Released.release();
+            Pool.waitForDone();
+            Pool.setMaxThreadCount(Threads);
+        }
+    } restore{pool, released, threads};
+    pool.start([&released] { released.acquire(); });
+
+    Picture("a", after);
+    // The period's look at the shown file goes first, then the level of the
+    // version the path still knows.
+    reduced.SetLookAgain(std::chrono::milliseconds(50));
+    QTest::qWait(300);
+    reduced.SetLookAgain(std::chrono::hours(1));
+    EXPECT_TRUE(reduced.Get(path, 4).isNull());
+    QTest::qWait(100);
+    released.release();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reduced.Get(path, 4) == ReducedLevels(after)[3]; }, 10000))
+        << "the level stays on its way for a file that is gone";
 }
 
 // A file rewritten while the view shows it and paints nothing is seen all
@@ -271,6 +318,29 @@ TEST_F(ReducedPicturesTest, DecodingWaitsForTheStoreOnceTooMuchIsUnwritten) {
     // Each decoder may finish the picture it had begun.
     EXPECT_LE(reduced.PeakInFlightBytes(), bound + BackgroundReaders() * onePicture);
     EXPECT_GT(reduced.PeakInFlightBytes(), 0);
+}
+
+// Another copy of the program holding the store's write lock keeps our
+// writes waiting; a level of a picture made meanwhile is answered from what
+// was made, not read again from its file once the write gave up.
+TEST_F(ReducedPicturesTest, ALevelMadeIsAtHandWhileAnotherCopyHoldsTheStore) {
+    const QImage pixels = Pattern(64, 64, 17);
+    const std::string path = Picture("a", pixels);
+    { ReducedStore made(Cache()); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((Cache() + "/" + ReducedStore::kFileName).c_str(), &other), SQLITE_OK);
+    struct Close {
+        sqlite3* Db;
+        ~Close() { sqlite3_close(Db); }
+    } close{other};
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ReducedPictures reduced(Cache());
+    ASSERT_EQ(Wait(reduced, path, 1), ReducedLevels(pixels)[0]);
+    // Level 4 was made with the rest and waits to be written.
+    EXPECT_EQ(Wait(reduced, path, 4), ReducedLevels(pixels)[3]);
+    EXPECT_EQ(reduced.FilesDecoded(), 1) << "a level made already was read again from its file";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 TEST_F(ReducedPicturesTest, FilesThatGiveNoPictureAreToldOnce) {
