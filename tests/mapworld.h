@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -80,13 +81,16 @@ public:
 }
 
 // Answers every library message box that opens while it lives with its first
-// button, keeping the texts.
+// button, keeping the texts. A progress window is left alone: closing it
+// would stop the work it shows, and a slow build shows it where a fast one
+// has finished.
 class MessageBoxes {
 public:
     std::vector<std::string> texts;
 
 private:
     void Answer(QWidget* modal) {
+        if (qobject_cast<QProgressDialog*>(modal)) return;
         const auto* text = modal->findChild<QLabel*>(QStringLiteral("Text"));
         texts.push_back(text ? FromQString(text->text()) : std::string("?"));
         if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("FirstAnswer")))
